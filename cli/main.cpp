@@ -1,0 +1,62 @@
+// gorsalc: the compiler and build driver for scripts, Makefiles, editors and CI.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/build_command.h"
+
+namespace {
+
+constexpr int ExitUsage = 2;
+
+constexpr const char* Usage =
+    "usage: gorsalc build [--kasm] [--listing PATH] [--doc PATH] FILE\n"
+    "       gorsalc --help | --version\n"
+    "\n"
+    "  build      compile FILE and write FILE.obj and FILE.TXT beside it\n"
+    "  --kasm     compile a KASM2-only program (no object header or PUB method)\n"
+    "  --listing  write the listing to PATH (- for standard output)\n"
+    "  --doc      write the documentation to PATH (- for standard output)\n";
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "gorsalc: %s\n%s", message.c_str(), Usage);
+  return ExitUsage;
+}
+
+int Build(int argc, char** argv) {
+  cli::BuildOptions options;
+  for (int i = 2; i < argc; i++) {
+    std::string arg = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (arg == "--kasm") {
+      options.Kasm = true;
+    } else if ((arg == "--listing" || arg == "--doc") && hasValue) {
+      (arg == "--listing" ? options.Listing : options.Doc) = argv[++i];
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("unknown or incomplete option " + arg);
+    } else if (options.File.empty()) {
+      options.File = arg;
+    } else {
+      return UsageError("more than one FILE given");
+    }
+  }
+  if (options.File.empty()) return UsageError("no FILE given");
+  return cli::RunBuild(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return UsageError("no command given");
+  std::string command = argv[1];
+  if (command == "--help" || command == "-h") {
+    std::fputs(Usage, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("gorsalc %s\n", GORSAL_VERSION);
+    return 0;
+  }
+  if (command == "build") return Build(argc, argv);
+  return UsageError("unknown command " + command);
+}

@@ -1,0 +1,100 @@
+// Runs the gorsalc executable as a user would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct Outcome {
+  int Status;
+  std::string Out;
+  std::string Err;
+};
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class GorsalcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("gorsalc_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path Write(const std::string& name, const std::string& text) {
+    std::filesystem::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  Outcome Gorsalc(const std::string& arguments) {
+    std::string err = (dir_ / "stderr").string();
+    std::string command = std::string(GORSALC_PATH) + " " + arguments + " 2>" + err;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char chunk[4096];
+    for (size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, got);
+    int status = pclose(pipe);
+    return {WEXITSTATUS(status), out, ReadText(err)};
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(GorsalcTest, BuildWritesObjectAndDocumentationAndPrintsTheListing) {
+  // LF line ends, as Linux editors write them, keep their lines.
+  auto source = Write("consts.brel2", "CON\n  A = 1\n  B = A + $41\n");
+  Outcome run = Gorsalc("build --kasm --listing - " + source.string());
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Out.substr(0, 94),
+            "TYPE: 4B   VALUE: 00000001   NAME: A\n"
+            "TYPE: 4B   VALUE: 00000042   NAME: B\n"
+            "\nOBJ bytes:       0\n");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "consts.obj"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "consts.TXT"));
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "consts.obj"), 0u);
+}
+
+TEST_F(GorsalcTest, CompileErrorIsReportedAtItsSpanWithStatus1) {
+  auto source = Write("bad.brel2", "CON\r\n  X = 4 / 0\r\n");
+  Outcome run = Gorsalc("build --kasm " + source.string());
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, source.string() + ":2:9: error: Divide by zero.\n  X = 4 / 0\n        ^\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "bad.obj"));
+}
+
+TEST_F(GorsalcTest, WrongUsageAndMissingFiles) {
+  struct Case {
+    std::string Arguments;
+    int Status;
+    std::string ErrStart;
+  };
+  const Case cases[] = {
+      {"", 2, "gorsalc: no command given"},
+      {"frobnicate", 2, "gorsalc: unknown command frobnicate"},
+      {"build", 2, "gorsalc: no FILE given"},
+      {"build --listing", 2, "gorsalc: unknown or incomplete option --listing"},
+      {"build a b", 2, "gorsalc: more than one FILE given"},
+      {"build " + (dir_ / "none.brel2").string(), 1,
+       "gorsalc: cannot read " + (dir_ / "none.brel2").string() + ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    Outcome run = Gorsalc(c.Arguments);
+    EXPECT_EQ(run.Status, c.Status) << c.Arguments;
+    EXPECT_EQ(run.Err.substr(0, c.ErrStart.size()), c.ErrStart) << c.Arguments;
+  }
+  EXPECT_EQ(Gorsalc("--version").Status, 0);
+  EXPECT_EQ(Gorsalc("--help").Out.substr(0, 20), "usage: gorsalc build");
+}
+
+}  // namespace

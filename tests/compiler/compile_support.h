@@ -1,0 +1,85 @@
+// Shared helpers for the compiler tests: run compiler routines or whole compiles on a text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "compiler/core/compiler_interface.h"
+#include "compiler/core/scanner.h"
+#include "compiler/core/symbol_table.h"
+
+namespace test {
+
+struct Failure {
+  std::string Message;
+  uint32_t Start;
+  uint32_t Finish;
+};
+
+// Lines of a test source joined with CR, the compiler's line end.
+inline std::string Lines(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\r";
+  return text;
+}
+
+// Points the compiler's Source at a NUL-terminated copy of text that stays valid until the next
+// call.
+inline void SetSource(const std::string& text) {
+  static std::vector<uint8_t> buffer;
+  buffer.assign(text.begin(), text.end());
+  buffer.push_back(0);
+  compiler::Interface.Source = buffer.data();
+}
+
+// Runs fn on text with a freshly loaded symbol table and a reset scanner; returns the compile
+// error fn raised, if any.
+template <class F>
+std::optional<Failure> RunOn(const std::string& text, F&& fn) {
+  SetSource(text);
+  compiler::ResetSymbols();
+  compiler::ResetElement();
+  try {
+    fn();
+    return std::nullopt;
+  } catch (const compiler::CompileAbort&) {
+    const auto& ci = compiler::Interface;
+    return Failure{ci.ErrorMessage, ci.ErrorStart, ci.ErrorFinish};
+  }
+}
+
+// Output buffers for whole compiles.
+inline std::vector<uint8_t>& ListBuffer() {
+  static std::vector<uint8_t> buffer(compiler::TextBufferSize);
+  return buffer;
+}
+inline std::vector<uint8_t>& DocBuffer() {
+  static std::vector<uint8_t> buffer(compiler::TextBufferSize);
+  return buffer;
+}
+
+// Runs Compile1 and Compile2 on text as the build driver does for a file with no sub-objects or
+// data files; returns the error, if any. listLimit lets a test shrink the listing buffer.
+inline std::optional<Failure> Compile(const std::string& text, uint8_t kasmMode,
+                                      uint32_t listLimit = compiler::TextBufferSize) {
+  auto& ci = compiler::Interface;
+  SetSource(text);
+  ci.KasmMode = kasmMode;
+  ci.ListBuffer = ListBuffer().data();
+  ci.ListLimit = listLimit;
+  ci.DocBuffer = DocBuffer().data();
+  ci.DocLimit = compiler::TextBufferSize;
+  compiler::Compile1();
+  if (ci.ErrorFlag == 0) compiler::Compile2();
+  if (ci.ErrorFlag != 0) return Failure{ci.ErrorMessage, ci.ErrorStart, ci.ErrorFinish};
+  return std::nullopt;
+}
+
+// The listing of the last successful compile.
+inline std::string Listing() {
+  return std::string(ListBuffer().begin(), ListBuffer().begin() + compiler::Interface.ListLength);
+}
+
+}  // namespace test
