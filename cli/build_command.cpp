@@ -66,12 +66,33 @@ void PrepareInterface(const BuildOptions& options) {
   std::strncpy(Interface.SourceFileName, name.c_str(), compiler::FileNameSize - 1);
 }
 
-int ReportCompileError(const std::string& path) {
+int ReportError(const std::string& path, uint32_t start, uint32_t finish,
+                const std::string& message) {
   std::vector<uint8_t> text(SourceBuffer().begin(), SourceBuffer().end() - 1);
-  std::string report = FormatDiagnostic(path, text, Interface.ErrorStart, Interface.ErrorFinish,
-                                        Interface.ErrorMessage);
-  std::fputs(report.c_str(), stderr);
+  std::fputs(FormatDiagnostic(path, text, start, finish, message).c_str(), stderr);
   return ExitBuildError;
+}
+
+int ReportCompileError(const std::string& path) {
+  return ReportError(path, Interface.ErrorStart, Interface.ErrorFinish, Interface.ErrorMessage);
+}
+
+// Loads the data files the source names with FILE, from the source's folder, back to back into
+// DatFileData. Returns the error message, or an empty one.
+std::string LoadDatFiles(const std::string& sourcePath) {
+  std::string folder = files::DirectoryPart(sourcePath);
+  uint32_t total = 0;
+  std::vector<uint8_t> data;
+  for (uint32_t i = 0; i < Interface.DatFileCount; i++) {
+    std::string path = folder + Interface.DatFileNames[i];
+    if (!files::ReadWholeFile(path, data).Ok) return "Failure reading file " + path;
+    if (data.size() > compiler::ObjLimit - total) return "DAT files exceed 64k";
+    std::memcpy(Interface.DatFileData + total, data.data(), data.size());
+    Interface.DatFileOffset[i] = total;
+    Interface.DatFileLength[i] = static_cast<uint32_t>(data.size());
+    total += static_cast<uint32_t>(data.size());
+  }
+  return {};
 }
 
 // Writes a compiler text (CR line ends) with LF line ends to path, or to standard output for "-".
@@ -115,7 +136,10 @@ int RunBuild(const BuildOptions& options) {
   if (!LoadSource(options.File, error)) return Fail(error);
   PrepareInterface(options);
   compiler::Compile1();
-  if (Interface.ErrorFlag == 0) compiler::Compile2();
+  if (Interface.ErrorFlag != 0) return ReportCompileError(options.File);
+  std::string loadError = LoadDatFiles(options.File);
+  if (!loadError.empty()) return ReportError(options.File, 0, 0, loadError);
+  compiler::Compile2();
   if (Interface.ErrorFlag != 0) return ReportCompileError(options.File);
   if (!WriteResults(options, error)) return Fail(error);
   return ExitSuccess;

@@ -20,8 +20,7 @@ uint32_t EnumValue;  // signed in meaning; steps wrap around 32 bits
 struct ConItem {
   bool IsNew;
   Symbol Previous;
-  uint32_t NameStart;
-  uint32_t NameFinish;
+  SourceSpan Name;
 };
 
 uint8_t ResolverFlags() {
@@ -36,13 +35,12 @@ void BeginBlock() {
 void Define(const ConItem& item, bool isFloat, uint32_t value) {
   uint8_t type = isFloat ? TypeConFloat : TypeConInt;
   if (item.IsNew) {
-    AddInfoRecord(item.NameStart, item.NameFinish, isFloat ? InfoConFloat : InfoConInt, value);
+    AddInfoRecord(item.Name.Start, item.Name.Finish, isFloat ? InfoConFloat : InfoConInt, value);
     AppendPubConConstant(EntryScratch, isFloat, value);
     EnterListedSymbol(type, value);
     return;
   }
-  Interface.ErrorStart = item.NameStart;
-  Interface.ErrorFinish = item.NameFinish;
+  SetSpan(item.Name);
   if (item.Previous.Type != type || item.Previous.Value != value) {
     ErrorAbort("Symbol is already defined");
   }
@@ -65,7 +63,7 @@ void SetEnumeration() {
 }
 
 ConItem BeginItem(const Element& name) {
-  ConItem item{true, {TypeUndefined, 0}, Interface.ErrorStart, Interface.ErrorFinish};
+  ConItem item{true, {TypeUndefined, 0}, CurrentSpan()};
   bool existing = name.Type == TypeConInt || name.Type == TypeConFloat;
   if (existing && FinalPass != 0) {
     item.IsNew = false;

@@ -15,6 +15,15 @@ void ErrorAbort(const char* message) {
   throw CompileAbort{};
 }
 
+SourceSpan CurrentSpan() {
+  return {Interface.ErrorStart, Interface.ErrorFinish};
+}
+
+void SetSpan(SourceSpan span) {
+  Interface.ErrorStart = span.Start;
+  Interface.ErrorFinish = span.Finish;
+}
+
 void EmitByte(uint32_t value) {
   if (Interface.ObjLength == ObjLimit) ErrorAbort("Object exceeds 128k");
   Interface.Obj[Interface.ObjLength++] = static_cast<uint8_t>(value);

@@ -89,6 +89,14 @@ void Compile2();
 struct CompileAbort {};
 [[noreturn]] void ErrorAbort(const char* message);
 
+// A source span as ErrorStart and ErrorFinish hold it, saved to report an error elsewhere later.
+struct SourceSpan {
+  uint32_t Start;
+  uint32_t Finish;
+};
+SourceSpan CurrentSpan();
+void SetSpan(SourceSpan span);
+
 void EmitByte(uint32_t value);
 void EmitWord(uint32_t value);
 void EmitLong(uint32_t value);

@@ -25,17 +25,11 @@ constexpr uint32_t FloatTrue = 0x3F800000;  // 1.0
 constexpr uint32_t SignBit = 0x80000000;
 constexpr uint32_t HubAddressMask = 0x000FFFFF;
 constexpr uint32_t HubLabelCog = 0xFFF;  // cog field of a label defined in hub addressing
-constexpr uint32_t LocalNameMax = 29;
 // Parentheses, conversions and unary operators nest by recursion; deeper nesting than this is
 // refused like a full value stack instead of exhausting the machine's stack.
 constexpr uint32_t TermNestingLimit = 256;
 
 enum class Mode { Undecided, Integer, Float };
-
-struct Span {
-  uint32_t Start;
-  uint32_t Finish;
-};
 
 uint8_t Flags;
 Mode CurrentMode;
@@ -43,16 +37,7 @@ bool UndefinedMet;
 uint32_t Stack[StackLimit];
 uint32_t Depth;
 uint32_t TermNesting;
-Span ExpressionSpan;
-
-Span SaveSpan() {
-  return {Interface.ErrorStart, Interface.ErrorFinish};
-}
-
-void RestoreSpan(Span span) {
-  Interface.ErrorStart = span.Start;
-  Interface.ErrorFinish = span.Finish;
-}
+SourceSpan ExpressionSpan;
 
 bool Allowed(uint8_t flag) {
   return (Flags & flag) != 0;
@@ -282,26 +267,16 @@ void ReadName(const char* message) {
   if (!IsNameStart(Interface.Source[Interface.ErrorStart])) ErrorAbort(message);
 }
 
-// The symbol of a local label: the name after "." qualified by the current local scope.
-Element LocalLabel() {
-  ReadName("Expected a local symbol");
-  if (std::strlen(FindScratch) > LocalNameMax) ErrorAbort("Symbol exceeds 30 characters");
-  AppendFindQualifier(static_cast<uint8_t>((LocalScope & 31) + 1));
-  AppendFindQualifier(static_cast<uint8_t>((LocalScope >> 5 & 31) + 1));
-  Symbol symbol = FindSymbol();
-  return {symbol.Type, symbol.Value, false};
-}
-
 Element WithLocalLabel(const Element& element) {
-  return element.Type == TypeDot && Allowed(AsmOperand) ? LocalLabel() : element;
+  return element.Type == TypeDot && Allowed(AsmOperand) ? ReadLocalLabel() : element;
 }
 
 void UndefinedTerm() {
-  Span name = SaveSpan();
+  SourceSpan name = CurrentSpan();
   UndefinedMet = true;
   if (CheckElement(TypePound)) ReadName("Expected a constant name");
   if (!Allowed(AllowUndefined)) {
-    RestoreSpan(name);
+    SetSpan(name);
     ErrorAbort("Undefined symbol");
   }
   Push(0);
@@ -363,13 +338,13 @@ void FloatConversion() {
 
 void IntegerConversion(uint8_t type) {
   IntegerMode();
-  Span word = SaveSpan();
+  SourceSpan word = CurrentSpan();
   Argument(Mode::Float);
   CurrentMode = Mode::Integer;
   if (UndefinedMet) return;
   FloatResult result = type == TypeRound ? FloatRound(Top()) : FloatTrunc(Top());
   if (result.Overflow) {
-    RestoreSpan(word);
+    SetSpan(word);
     ErrorAbort("Floating-point overflow");
   }
   Top() = result.Bits;
@@ -413,9 +388,9 @@ bool ConstantTerm(const Element& element) {
 void UnaryOperation(uint32_t word) {
   uint8_t code = OperatorCodeOf(word);
   OperatorMode(code);
-  Span span = SaveSpan();
+  SourceSpan span = CurrentSpan();
   ResolveLevel(OperatorPrecedence(word) - 1);
-  RestoreSpan(span);
+  SetSpan(span);
   ApplyUnary(code);
 }
 
@@ -452,9 +427,9 @@ void ResolveChoice() {
 }
 
 void BinaryOperation(uint32_t word, int level) {
-  Span span = SaveSpan();
+  SourceSpan span = CurrentSpan();
   ResolveLevel(level - 1);
-  RestoreSpan(span);
+  SetSpan(span);
   ApplyBinary(OperatorCodeOf(word));
 }
 
@@ -487,7 +462,7 @@ Constant Resolve(uint8_t flags, Mode mode) {
   BackElement();
   GetElement();
   ExpressionSpan = {start, Interface.ErrorFinish};
-  RestoreSpan(ExpressionSpan);
+  SetSpan(ExpressionSpan);
   return {Top(), CurrentMode == Mode::Float, UndefinedMet};
 }
 
@@ -502,7 +477,7 @@ Constant GetIntConstant(uint8_t flags) {
 }
 
 void RestoreExpressionSpan() {
-  RestoreSpan(ExpressionSpan);
+  SetSpan(ExpressionSpan);
 }
 
 }  // namespace compiler

@@ -73,6 +73,20 @@ TEST_F(GorsalcTest, CompileErrorIsReportedAtItsSpanWithStatus1) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "bad.obj"));
 }
 
+TEST_F(GorsalcTest, BuildLoadsFileDataFromTheSourcesFolder) {
+  Write("table.bin", std::string("\x01\x02\xFF", 3));
+  auto source = Write("data.brel2", "DAT\n  BYTE 9\n  FILE \"table.bin\"\n");
+  Outcome run = Gorsalc("build --kasm " + source.string());
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(ReadText(dir_ / "data.obj"), std::string("\x09\x01\x02\xFF", 4));
+
+  auto missing = Write("missing.brel2", "DAT\n  FILE \"none.bin\"\n");
+  run = Gorsalc("build --kasm " + missing.string());
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, missing.string() + ":1:1: error: Failure reading file " +
+                         (dir_ / "none.bin").string() + ".\nDAT\n^\n");
+}
+
 TEST_F(GorsalcTest, WrongUsageAndMissingFiles) {
   struct Case {
     std::string Arguments;

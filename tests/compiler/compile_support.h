@@ -1,7 +1,10 @@
 // Shared helpers for the compiler tests: run compiler routines or whole compiles on a text.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,10 +63,17 @@ inline std::vector<uint8_t>& DocBuffer() {
   return buffer;
 }
 
-// Runs Compile1 and Compile2 on text as the build driver does for a file with no sub-objects or
-// data files; returns the error, if any. listLimit lets a test shrink the listing buffer.
-inline std::optional<Failure> Compile(const std::string& text, uint8_t kasmMode,
-                                      uint32_t listLimit = compiler::TextBufferSize) {
+// The error of the last entry point that ran, if any.
+inline std::optional<Failure> LastError() {
+  const auto& ci = compiler::Interface;
+  if (ci.ErrorFlag == 0) return std::nullopt;
+  return Failure{ci.ErrorMessage, ci.ErrorStart, ci.ErrorFinish};
+}
+
+// Runs Compile1 on text as the build driver does; a test may then load files into the interface
+// block before Compile2. listLimit lets a test shrink the listing buffer.
+inline std::optional<Failure> StartCompile(const std::string& text, uint8_t kasmMode,
+                                           uint32_t listLimit = compiler::TextBufferSize) {
   auto& ci = compiler::Interface;
   SetSource(text);
   ci.KasmMode = kasmMode;
@@ -72,9 +82,42 @@ inline std::optional<Failure> Compile(const std::string& text, uint8_t kasmMode,
   ci.DocBuffer = DocBuffer().data();
   ci.DocLimit = compiler::TextBufferSize;
   compiler::Compile1();
-  if (ci.ErrorFlag == 0) compiler::Compile2();
-  if (ci.ErrorFlag != 0) return Failure{ci.ErrorMessage, ci.ErrorStart, ci.ErrorFinish};
-  return std::nullopt;
+  return LastError();
+}
+
+// Runs Compile1 and Compile2 on text for a file with no sub-objects or data files; returns the
+// error, if any.
+inline std::optional<Failure> Compile(const std::string& text, uint8_t kasmMode,
+                                      uint32_t listLimit = compiler::TextBufferSize) {
+  if (auto error = StartCompile(text, kasmMode, listLimit)) return error;
+  compiler::Compile2();
+  return LastError();
+}
+
+// A source that must stop with a message at a span.
+struct ErrorCase {
+  std::string Text;
+  const char* Message;
+  uint32_t Start;
+  uint32_t Finish;
+};
+
+inline void ExpectFailure(const std::optional<Failure>& failure, const ErrorCase& expected) {
+  ASSERT_TRUE(failure) << expected.Text;
+  EXPECT_EQ(failure->Message, expected.Message) << expected.Text;
+  EXPECT_EQ(failure->Start, expected.Start) << expected.Text;
+  EXPECT_EQ(failure->Finish, expected.Finish) << expected.Text;
+}
+
+// Compiles every case and checks its message and span.
+inline void ExpectCompileErrors(const std::vector<ErrorCase>& cases, uint8_t kasmMode = 1) {
+  for (const ErrorCase& c : cases) ExpectFailure(Compile(c.Text, kasmMode), c);
+}
+
+// The symbol a name has in the table now.
+inline compiler::Symbol Lookup(const char* name) {
+  std::strncpy(compiler::FindScratch, name, compiler::ScratchSize - 1);
+  return compiler::FindSymbol();
 }
 
 // The listing of the last successful compile.

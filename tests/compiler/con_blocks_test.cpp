@@ -12,11 +12,6 @@ namespace {
 
 using namespace compiler;
 
-Symbol Lookup(const char* name) {
-  std::strcpy(FindScratch, name);
-  return FindSymbol();
-}
-
 struct Expected {
   const char* Name;
   uint8_t Type;
@@ -39,7 +34,7 @@ TEST(ConBlocks, ConstantsAndEnumerations) {
        {{"G", TypeConInt, 3}, {"H", TypeConInt, 2}, {"I", TypeConInt, 2}, {"J", TypeConInt, 3}}},
       // Each CON block restarts the enumeration; other blocks are skipped.
       {test::Lines({"CON #7, K", "DAT", "  L", "CON M"}),
-       {{"K", TypeConInt, 7}, {"L", TypeUndefined, 0}, {"M", TypeConInt, 0}}},
+       {{"K", TypeConInt, 7}, {"L", TypeDatByte, 0xFFF00000}, {"M", TypeConInt, 0}}},
       // Text before the first designator is a CON block.
       {test::Lines({"N = 4", "", "O", "PUB x"}), {{"N", TypeConInt, 4}, {"O", TypeConInt, 0}}},
       {test::Lines({"CON", "  P = 1.5", "  Q = -P", "  R = $8000_0000 >> 4, S = \"A\""}),
@@ -61,7 +56,7 @@ TEST(ConBlocks, ConstantsAndEnumerations) {
     auto error = test::Compile(c.Text, 1);
     ASSERT_FALSE(error) << c.Text << ": " << error->Message;
     for (const Expected& e : c.Symbols) {
-      Symbol symbol = Lookup(e.Name);
+      Symbol symbol = test::Lookup(e.Name);
       EXPECT_EQ(symbol.Type, e.Type) << c.Text << " " << e.Name;
       EXPECT_EQ(symbol.Value, e.Value) << c.Text << " " << e.Name;
     }
@@ -69,13 +64,7 @@ TEST(ConBlocks, ConstantsAndEnumerations) {
 }
 
 TEST(ConBlocks, ErrorsPointAtTheOffendingElement) {
-  struct Case {
-    std::string Text;
-    const char* Message;
-    uint32_t Start;
-    uint32_t Finish;
-  };
-  const Case cases[] = {
+  test::ExpectCompileErrors({
       {"CON A = 1, A = 2", "Expected a unique constant name or \"#\"", 11, 12},
       {"CON TRUE = 1", "Expected a unique constant name or \"#\"", 4, 8},
       {"CON PI = 1", "Expected a unique constant name or \"#\"", 4, 6},
@@ -93,14 +82,7 @@ TEST(ConBlocks, ErrorsPointAtTheOffendingElement) {
       {test::Lines({"CON", "A = 1.0", "A = 1"}), "Expected a unique constant name or \"#\"", 12,
        13},
       {"CON\r  CON", "Block designator must be in first column", 6, 9},
-  };
-  for (const Case& c : cases) {
-    auto error = test::Compile(c.Text, 1);
-    ASSERT_TRUE(error) << c.Text;
-    EXPECT_EQ(error->Message, c.Message) << c.Text;
-    EXPECT_EQ(error->Start, c.Start) << c.Text;
-    EXPECT_EQ(error->Finish, c.Finish) << c.Text;
-  }
+  });
 }
 
 TEST(ConBlocks, EachNewConstantIsListedRecordedAndPublished) {

@@ -18,10 +18,14 @@ TEST(PassDriver, EmptySourceNeedsAPubMethodOnlyForBrel2) {
   EXPECT_EQ(brel2->Finish, 0u);
   EXPECT_EQ(Interface.ErrorFlag, 1);
 
+  Interface.ClkMode = 0xFF;
+  Interface.ClkFreq = 0;
   auto kasm = test::Compile("", 1);
   EXPECT_FALSE(kasm);
   EXPECT_EQ(Interface.ErrorFlag, 0);
   EXPECT_EQ(Interface.ObjLength, 0u);
+  EXPECT_EQ(Interface.ClkMode, 0x00);
+  EXPECT_EQ(Interface.ClkFreq, 12000000u);
 }
 
 TEST(PassDriver, ConOnlySourceCompilesAsKasm2AndNeedsAPubAsBrel2) {
