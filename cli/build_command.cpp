@@ -1,9 +1,10 @@
 #include "cli/build_command.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
+#include "build/build_driver.h"
 #include "cli/diagnostic.h"
 #include "compiler/core/compiler_interface.h"
 #include "files/file_io.h"
@@ -18,12 +19,7 @@ using compiler::Interface;
 constexpr int ExitSuccess = 0;
 constexpr int ExitBuildError = 1;
 
-// The text buffer the source is compiled from, and the listing and documentation buffers, as
-// large as the editor's.
-std::vector<uint8_t>& SourceBuffer() {
-  static std::vector<uint8_t> buffer;
-  return buffer;
-}
+// The listing and documentation buffers, as large as the editor's.
 std::vector<uint8_t>& ListBuffer() {
   static std::vector<uint8_t> buffer(compiler::TextBufferSize);
   return buffer;
@@ -33,70 +29,76 @@ std::vector<uint8_t>& DocBuffer() {
   return buffer;
 }
 
-int Fail(const std::string& message) {
+// The build's host on the command line: sources are loaded into a text buffer as large as the
+// editor's, there is never anything to save first, and errors go to standard error.
+class CliBuildHost : public build::BuildHost {
+ public:
+  explicit CliBuildHost(const BuildOptions& options)
+      : shown_(options.File), top_(options.Top), text_(compiler::TextBufferSize) {}
+
+  std::string FileName() const override { return shown_; }
+  std::string TopFileName() const override { return top_; }
+  void BeginBuild(const std::string&) override {}
+  void SetProgressStatus(const std::string&) override {}
+  bool SaveBeforeBuild() override { return true; }
+  void EndBuild() override {}
+  void BuildSucceeded(const std::string&) override {}
+
+  files::FileResult LoadCompilerFile(const std::string& path) override;
+  files::FileResult SaveFile(const std::string& path, const uint8_t* bytes,
+                             uint32_t count) override;
+  void ShowCompileError(const std::string& message, uint32_t start, uint32_t finish) override;
+  void ShowFileError(const std::string& message) override;
+
+ private:
+  std::string shown_;  // the file loaded last
+  std::string top_;
+  std::vector<uint8_t> text_;
+  size_t textLength_ = 0;
+};
+
+files::FileResult CliBuildHost::LoadCompilerFile(const std::string& path) {
+  std::vector<uint8_t> loaded;
+  files::FileResult read = files::ReadWholeFile(path, loaded);
+  if (!read.Ok) return {false, "cannot read " + read.Error};
+  files::CleanLoadedText(loaded);
+  // The text and the NUL after it must fit.
+  if (loaded.size() >= text_.size()) {
+    return {false, path + ": file is too large for the text buffer (10,000,000 bytes)"};
+  }
+  std::copy(loaded.begin(), loaded.end(), text_.begin());
+  text_[loaded.size()] = 0;
+  textLength_ = loaded.size();
+  shown_ = path;
+  Interface.Source = text_.data();
+  return read;
+}
+
+files::FileResult CliBuildHost::SaveFile(const std::string& path, const uint8_t* bytes,
+                                         uint32_t count) {
+  files::FileResult written = BuildHost::SaveFile(path, bytes, count);
+  if (!written.Ok) written.Error = "cannot write " + written.Error;
+  return written;
+}
+
+void CliBuildHost::ShowCompileError(const std::string& message, uint32_t start, uint32_t finish) {
+  std::vector<uint8_t> text(text_.begin(), text_.begin() + textLength_);
+  std::fputs(FormatDiagnostic(shown_, text, start, finish, message).c_str(), stderr);
+}
+
+void CliBuildHost::ShowFileError(const std::string& message) {
   std::fprintf(stderr, "gorsalc: %s\n", message.c_str());
-  return ExitBuildError;
 }
 
-bool LoadSource(const std::string& path, std::string& error) {
-  std::vector<uint8_t>& text = SourceBuffer();
-  files::FileResult read = files::ReadWholeFile(path, text);
-  if (!read.Ok) {
-    error = "cannot read " + read.Error;
-    return false;
-  }
-  files::CleanLoadedText(text);
-  if (text.size() >= compiler::TextBufferSize) {
-    error = path + ": file is too large for the text buffer (10,000,000 bytes)";
-    return false;
-  }
-  return true;
-}
-
-void PrepareInterface(const BuildOptions& options) {
-  std::vector<uint8_t>& text = SourceBuffer();
-  text.push_back(0);
-  Interface.Source = text.data();
-  Interface.KasmMode = options.Kasm ? 1 : 0;
+void SetOutputBuffers() {
   Interface.ListBuffer = ListBuffer().data();
   Interface.ListLimit = compiler::TextBufferSize;
   Interface.DocBuffer = DocBuffer().data();
   Interface.DocLimit = compiler::TextBufferSize;
-  std::string name = files::FileNamePart(options.File);
-  std::strncpy(Interface.SourceFileName, name.c_str(), compiler::FileNameSize - 1);
-}
-
-int ReportError(const std::string& path, uint32_t start, uint32_t finish,
-                const std::string& message) {
-  std::vector<uint8_t> text(SourceBuffer().begin(), SourceBuffer().end() - 1);
-  std::fputs(FormatDiagnostic(path, text, start, finish, message).c_str(), stderr);
-  return ExitBuildError;
-}
-
-int ReportCompileError(const std::string& path) {
-  return ReportError(path, Interface.ErrorStart, Interface.ErrorFinish, Interface.ErrorMessage);
-}
-
-// Loads the data files the source names with FILE, from the source's folder, back to back into
-// DatFileData. Returns the error message, or an empty one.
-std::string LoadDatFiles(const std::string& sourcePath) {
-  std::string folder = files::DirectoryPart(sourcePath);
-  uint32_t total = 0;
-  std::vector<uint8_t> data;
-  for (uint32_t i = 0; i < Interface.DatFileCount; i++) {
-    std::string path = folder + Interface.DatFileNames[i];
-    if (!files::ReadWholeFile(path, data).Ok) return "Failure reading file " + path;
-    if (data.size() > compiler::ObjLimit - total) return "DAT files exceed 64k";
-    std::memcpy(Interface.DatFileData + total, data.data(), data.size());
-    Interface.DatFileOffset[i] = total;
-    Interface.DatFileLength[i] = static_cast<uint32_t>(data.size());
-    total += static_cast<uint32_t>(data.size());
-  }
-  return {};
 }
 
 // Writes a compiler text (CR line ends) with LF line ends to path, or to standard output for "-".
-bool WriteText(const std::string& path, const uint8_t* data, uint32_t length, std::string& error) {
+bool WriteText(const std::string& path, const uint8_t* data, uint32_t length) {
   std::vector<uint8_t> text(data, data + length);
   for (uint8_t& c : text) {
     if (c == '\r') c = '\n';
@@ -107,42 +109,26 @@ bool WriteText(const std::string& path, const uint8_t* data, uint32_t length, st
     return true;
   }
   files::FileResult written = files::WriteWholeFile(path, text.data(), text.size());
-  if (!written.Ok) error = "cannot write " + written.Error;
+  if (!written.Ok) std::fprintf(stderr, "gorsalc: cannot write %s\n", written.Error.c_str());
   return written.Ok;
 }
 
-bool WriteResults(const BuildOptions& options, std::string& error) {
-  std::string objPath = files::ChangeFileExt(options.File, "obj");
-  std::string docPath = files::ChangeFileExt(options.File, "TXT");
-  files::FileResult obj = files::WriteWholeFile(objPath, Interface.Obj, Interface.ObjLength);
-  files::FileResult doc =
-      obj.Ok ? files::WriteWholeFile(docPath, Interface.DocBuffer, Interface.DocLength) : obj;
-  if (!doc.Ok) {
-    error = "cannot write " + doc.Error;
-    return false;
-  }
+bool WriteOutputs(const BuildOptions& options) {
   if (!options.Listing.empty() &&
-      !WriteText(options.Listing, Interface.ListBuffer, Interface.ListLength, error)) {
+      !WriteText(options.Listing, Interface.ListBuffer, Interface.ListLength)) {
     return false;
   }
-  return options.Doc.empty() ||
-         WriteText(options.Doc, Interface.DocBuffer, Interface.DocLength, error);
+  return options.Doc.empty() || WriteText(options.Doc, Interface.DocBuffer, Interface.DocLength);
 }
 
 }  // namespace
 
 int RunBuild(const BuildOptions& options) {
-  std::string error;
-  if (!LoadSource(options.File, error)) return Fail(error);
-  PrepareInterface(options);
-  compiler::Compile1();
-  if (Interface.ErrorFlag != 0) return ReportCompileError(options.File);
-  std::string loadError = LoadDatFiles(options.File);
-  if (!loadError.empty()) return ReportError(options.File, 0, 0, loadError);
-  compiler::Compile2();
-  if (Interface.ErrorFlag != 0) return ReportCompileError(options.File);
-  if (!WriteResults(options, error)) return Fail(error);
-  return ExitSuccess;
+  SetOutputBuffers();
+  CliBuildHost host(options);
+  build::SearchMode which = options.Top.empty() ? build::SearchCurrent : build::SearchTop;
+  if (!build::Compile(host, which, options.Kasm ? 1 : 0)) return ExitBuildError;
+  return WriteOutputs(options) ? ExitSuccess : ExitBuildError;
 }
 
 }  // namespace cli

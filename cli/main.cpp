@@ -10,11 +10,13 @@ namespace {
 constexpr int ExitUsage = 2;
 
 constexpr const char* Usage =
-    "usage: gorsalc build [--kasm] [--listing PATH] [--doc PATH] FILE\n"
+    "usage: gorsalc build [--kasm] [--top TOPFILE] [--listing PATH] [--doc PATH] FILE\n"
     "       gorsalc --help | --version\n"
     "\n"
-    "  build      compile FILE and write FILE.obj and FILE.TXT beside it\n"
+    "  build      build FILE's tree of objects, writing X.obj and X.TXT beside every source\n"
+    "             X.brel2 it compiles\n"
     "  --kasm     compile a KASM2-only program (no object header or PUB method)\n"
+    "  --top      build TOPFILE's tree instead, with FILE as the current file\n"
     "  --listing  write the listing to PATH (- for standard output)\n"
     "  --doc      write the documentation to PATH (- for standard output)\n";
 
@@ -30,6 +32,8 @@ int Build(int argc, char** argv) {
     bool hasValue = i + 1 < argc;
     if (arg == "--kasm") {
       options.Kasm = true;
+    } else if (arg == "--top" && hasValue) {
+      options.Top = argv[++i];
     } else if ((arg == "--listing" || arg == "--doc") && hasValue) {
       (arg == "--listing" ? options.Listing : options.Doc) = argv[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {

@@ -11,6 +11,7 @@
 #include "compiler/core/scanner.h"
 #include "compiler/core/symbol_table.h"
 #include "compiler/core/symbol_types.h"
+#include "compiler/methods/objects.h"
 
 namespace compiler {
 
@@ -292,15 +293,12 @@ void RegisterTerm(uint32_t address) {
   IntegerValue(address);
 }
 
-// object#name: the constant imported from the object's file, qualified by file index + 1.
+// object#name: the constant imported from the object's file.
 void ObjectConstant(uint32_t object) {
   ExpectElement(TypePound);
-  ReadName("Expected a constant name");
-  AppendFindQualifier(static_cast<uint8_t>((object >> 8 & 0xFF) + 1));
-  Symbol constant = FindSymbol();
-  if (constant.Type == TypeObjConInt) return IntegerValue(constant.Value);
-  if (constant.Type == TypeObjConFloat) return FloatValue(constant.Value);
-  ErrorAbort("Expected a constant name");
+  Symbol constant = FindObjMember(MemberConstant, object >> 8 & 0xFF);
+  if (constant.Type == TypeConInt) return IntegerValue(constant.Value);
+  FloatValue(constant.Value);
 }
 
 bool IsDatLabel(uint8_t type) {

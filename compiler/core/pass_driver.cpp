@@ -53,6 +53,7 @@ void Compile1() {
     Interface.DocLength = 0;
     DocEcho = false;
     Interface.InfoCount = 0;
+    Interface.DistilledWides = 0;
     Interface.ObjLength = 0;
     if (Interface.KasmMode == 0) {
       std::memset(Interface.Obj, 0, BodyHeaderBytes);

@@ -78,13 +78,47 @@ TEST_F(GorsalcTest, BuildLoadsFileDataFromTheSourcesFolder) {
   auto source = Write("data.brel2", "DAT\n  BYTE 9\n  FILE \"table.bin\"\n");
   Outcome run = Gorsalc("build --kasm " + source.string());
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(ReadText(dir_ / "data.obj"), std::string("\x09\x01\x02\xFF", 4));
+  // The image is padded with zeros to a multiple of 32 bytes.
+  EXPECT_EQ(ReadText(dir_ / "data.obj"),
+            std::string("\x09\x01\x02\xFF", 4) + std::string(28, '\0'));
 
+  // A file found nowhere is reported at its path in the library folder, the program's own.
   auto missing = Write("missing.brel2", "DAT\n  FILE \"none.bin\"\n");
   run = Gorsalc("build --kasm " + missing.string());
   EXPECT_EQ(run.Status, 1);
+  std::filesystem::path library = std::filesystem::canonical(GORSALC_PATH).parent_path();
   EXPECT_EQ(run.Err, missing.string() + ":1:1: error: Failure reading file " +
-                         (dir_ / "none.bin").string() + ".\nDAT\n^\n");
+                         (library / "none.bin").string() + ".\nDAT\n^\n");
+}
+
+TEST_F(GorsalcTest, BuildCompilesTheSubObjectsAndShowsAnErrorInTheFileHoldingIt) {
+  auto main = Write("main.brel2", "OBJ\n  c : \"child\"\nPUB go\n");
+  auto child = Write("child.brel2", "CON\n  X = 4 / 0\nPUB go\n");
+  Outcome run = Gorsalc("build " + main.string());
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, child.string() + ":2:9: error: Divide by zero.\n  X = 4 / 0\n        ^\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "main.obj"));
+
+  Write("child.brel2", "PUB go\n");
+  run = Gorsalc("build " + main.string());
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  for (const char* name : {"child.obj", "child.TXT", "main.obj", "main.TXT"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir_ / name)) << name;
+  }
+}
+
+TEST_F(GorsalcTest, TopBuildCompilesTheTopFilesTreeSearchingTheCurrentFolderSecond) {
+  std::filesystem::create_directories(dir_ / "top");
+  std::filesystem::create_directories(dir_ / "current");
+  auto top = Write("top/top.brel2", "CON\n  TOPVALUE = 7\nOBJ\n  c : \"child\"\nPUB go\n");
+  Write("current/child.brel2", "PUB go\n");
+  auto shown = Write("current/main.brel2", "this file is not compiled");
+  Outcome run = Gorsalc("build --top " + top.string() + " --listing - " + shown.string());
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Out.find("VALUE: 00000007   NAME: TOPVALUE\n"), std::string::npos) << run.Out;
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "top/top.obj"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "current/child.obj"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "current/main.obj"));
 }
 
 TEST_F(GorsalcTest, WrongUsageAndMissingFiles) {

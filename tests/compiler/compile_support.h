@@ -114,6 +114,15 @@ inline void ExpectCompileErrors(const std::vector<ErrorCase>& cases, uint8_t kas
   for (const ErrorCase& c : cases) ExpectFailure(Compile(c.Text, kasmMode), c);
 }
 
+// Every finished image is padded with zero bytes to a multiple of 32.
+inline uint32_t PaddedLength(uint32_t length) {
+  return (length + 31) & ~31u;
+}
+inline std::vector<uint8_t> Padded(std::vector<uint8_t> bytes) {
+  bytes.resize(PaddedLength(static_cast<uint32_t>(bytes.size())));
+  return bytes;
+}
+
 // The symbol a name has in the table now.
 inline compiler::Symbol Lookup(const char* name) {
   std::strncpy(compiler::FindScratch, name, compiler::ScratchSize - 1);

@@ -70,7 +70,7 @@ TEST(DatBlocks, DataDirectivesAndLabels) {
   for (const ImageCase& c : cases) {
     auto error = test::Compile(c.Text, 1);
     ASSERT_FALSE(error) << c.Text << ": " << error->Message;
-    EXPECT_EQ(Image(), c.Bytes) << c.Text;
+    EXPECT_EQ(Image(), test::Padded(c.Bytes)) << c.Text;
     for (const Label& label : c.Labels) {
       Symbol symbol = test::Lookup(label.Name);
       EXPECT_EQ(symbol.Type, label.Type) << c.Text << " " << label.Name;
@@ -128,7 +128,7 @@ TEST(DatBlocks, GlobalLabelsAreLimitedTo1023) {
 }
 
 TEST(DatBlocks, InfoRecordsComeFromTheFirstPassOnly) {
-  std::string text = "CON A = 1\rDAT\r BYTE 1\rx WORD 2\rPUB go\rDAT\r ORG\ry LONG 3\r";
+  std::string text = "CON A = 1\rDAT\r BYTE 1\rx WORD 2\rVAR   \rDAT\r ORG\ry LONG 3\r";
   ASSERT_FALSE(test::Compile(text, 1));
   const auto& ci = Interface;
   ASSERT_EQ(ci.InfoCount, 5u);
@@ -164,7 +164,7 @@ TEST(DatBlocks, FileNamesAreCollectedAndTheirDataEmitted) {
   ci.DatFileLength[1] = 1;
   Compile2();
   ASSERT_EQ(ci.ErrorFlag, 0) << ci.ErrorMessage;
-  EXPECT_EQ(Image(), (std::vector<uint8_t>{0xA1, 0xA2, 0x09, 0xB1, 0xA1, 0xA2}));
+  EXPECT_EQ(Image(), test::Padded({0xA1, 0xA2, 0x09, 0xB1, 0xA1, 0xA2}));
   EXPECT_EQ(test::Lookup("PIC").Type, TypeDatByte);
 
   std::string many = "DAT\r";
@@ -204,7 +204,7 @@ TEST(DatBlocks, MixedProgramGivesItsExactImage) {
                                    0x00, 0x00, 0x00, 0x00};  // x
   expected.resize(0x400);
   expected.insert(expected.end(), {0xAA, 0xBB, 0xFC, 0xFF, 0x9F, 0xFD});  // FILE, JMP (relative)
-  EXPECT_EQ(Image(), expected);
+  EXPECT_EQ(Image(), test::Padded(expected));
   const Label labels[] = {{"ENTRY", TypeDatLong, 0x00000000},
                           {"X", TypeDatLong, 0x0030000C},
                           {"BUF", TypeDatRes, 0x00400010},

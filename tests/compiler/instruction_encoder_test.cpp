@@ -37,10 +37,10 @@ std::string Source(const Addressing& addressing, const char* text) {
   return std::string(Registers) + addressing.Start + text + "\r";
 }
 
-Words ImageWords(uint32_t from) {
+Words ImageWords(uint32_t from, uint32_t to) {
   const auto& ci = compiler::Interface;
   Words words;
-  for (uint32_t i = from; i + 4 <= ci.ObjLength; i += 4) {
+  for (uint32_t i = from; i + 4 <= to; i += 4) {
     words.push_back(ci.Obj[i] | ci.Obj[i + 1] << 8 | ci.Obj[i + 2] << 16 |
                     static_cast<uint32_t>(ci.Obj[i + 3]) << 24);
   }
@@ -64,8 +64,9 @@ void ExpectLines(const Addressing& addressing, const std::vector<LineCase>& case
       ADD_FAILURE() << c.Text << ": " << failure->Message;
       continue;
     }
-    EXPECT_EQ(compiler::Interface.ObjLength, addressing.Origin + 4 * c.Expected.size()) << c.Text;
-    EXPECT_EQ(Hex(ImageWords(addressing.Origin)), Hex(c.Expected)) << c.Text;
+    uint32_t end = addressing.Origin + 4 * static_cast<uint32_t>(c.Expected.size());
+    EXPECT_EQ(compiler::Interface.ObjLength, test::PaddedLength(end)) << c.Text;
+    EXPECT_EQ(Hex(ImageWords(addressing.Origin, end)), Hex(c.Expected)) << c.Text;
   }
 }
 

@@ -1,0 +1,23 @@
+// The object-tree build: compiles a source and its tree of sub-objects from disk, bottom-up,
+// taking each sub-object from its source or from its object file, and writes X.obj and X.TXT
+// beside every source X.brel2 it compiles.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "build/build_host.h"
+#include "build/search_paths.h"
+
+namespace build {
+
+extern std::string CompileFileName;  // the file the last build started from
+extern int NestingDepth;             // CompileRecursively levels active
+
+// Builds the top file's tree (which SearchTop) or the current file's tree (SearchCurrent) with
+// KasmMode kasm for every compile. Returns whether the build succeeded; a failed build has shown
+// its error through host. The caller gives Interface its listing and documentation buffers
+// beforehand. After a successful build Interface holds the results of CompileFileName.
+bool Compile(BuildHost& host, SearchMode which, uint8_t kasm);
+
+}  // namespace build

@@ -1,0 +1,20 @@
+#include "build/build_host.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+namespace build {
+
+std::string BuildHost::ProgramPath() const {
+  char path[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+}
+
+files::FileResult BuildHost::SaveFile(const std::string& path, const uint8_t* bytes,
+                                      uint32_t count) {
+  return files::WriteWholeFile(path, bytes, count);
+}
+
+}  // namespace build

@@ -1,0 +1,55 @@
+// The build driver's view of the program that runs it: the IDE's main window, or gorsalc.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "files/file_io.h"
+
+namespace build {
+
+// A build calls BeginBuild, then SaveBeforeBuild; while it compiles, SetProgressStatus,
+// LoadCompilerFile and SaveFile as each source is reached; and at its end EndBuild, followed by
+// exactly one of BuildSucceeded, ShowCompileError and ShowFileError (none after a Cancel in the
+// save prompt).
+class BuildHost {
+ public:
+  virtual ~BuildHost() = default;
+
+  // The file shown (the editor's FileName) and the chosen top file (empty when there is none).
+  virtual std::string FileName() const = 0;
+  virtual std::string TopFileName() const = 0;
+  // The path of the running program; its folder is the library folder. By default the path
+  // behind /proc/self/exe.
+  virtual std::string ProgramPath() const;
+
+  // Hides the cursor, stops painting the text, remembers the file shown with its cursor and
+  // scroll position, and shows the progress window with caption and an empty status.
+  virtual void BeginBuild(const std::string& caption) = 0;
+  // Shows text as the progress status and repaints it at once.
+  virtual void SetProgressStatus(const std::string& text) = 0;
+  // Offers to save unsaved edits, under the host's rules for auto-saving and for an untitled
+  // file. Returns false when the user cancels; the build then ends without compiling.
+  virtual bool SaveBeforeBuild() = 0;
+
+  // Loads the source at path into the host's text buffer, cleaned as the editor cleans loaded
+  // text (files::CleanLoadedText), makes it the file shown, stores a NUL after the text and
+  // points Interface.Source at the text. A failure is reported through ShowFileError.
+  virtual files::FileResult LoadCompilerFile(const std::string& path) = 0;
+  // Writes count bytes to path, replacing the file. By default files::WriteWholeFile.
+  virtual files::FileResult SaveFile(const std::string& path, const uint8_t* bytes, uint32_t count);
+
+  // The build is over, however it ended: hides the progress window and paints the text again.
+  virtual void EndBuild() = 0;
+  // Shows status ("Compilation Successful") and reloads the file BeginBuild remembered, with its
+  // cursor and scroll position.
+  virtual void BuildSucceeded(const std::string& status) = 0;
+  // Shows a compile or build error at [start, finish) of the file loaded last, which stays
+  // shown. message has no final "."; the host adds it.
+  virtual void ShowCompileError(const std::string& message, uint32_t start, uint32_t finish) = 0;
+  // Shows a source that could not be loaded or a result that could not be written, with the
+  // reason FileResult gave.
+  virtual void ShowFileError(const std::string& message) = 0;
+};
+
+}  // namespace build

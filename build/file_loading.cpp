@@ -1,0 +1,36 @@
+#include "build/file_loading.h"
+
+#include <algorithm>
+
+#include "compiler/core/compiler_interface.h"
+#include "files/file_io.h"
+
+namespace build {
+
+using compiler::Interface;
+
+FileArea ObjFileArea() {
+  return {Interface.ObjFileData, Interface.ObjFileOffset, Interface.ObjFileLength,
+          "Obj files exceed 64k"};
+}
+
+FileArea DatFileArea() {
+  return {Interface.DatFileData, Interface.DatFileOffset, Interface.DatFileLength,
+          "DAT files exceed 64k"};
+}
+
+std::string LoadFiles(const FileArea& area, const std::vector<std::string>& paths) {
+  uint32_t total = 0;
+  std::vector<uint8_t> data;
+  for (size_t i = 0; i < paths.size(); i++) {
+    if (!files::ReadWholeFile(paths[i], data).Ok) return "Failure reading file " + paths[i];
+    if (data.size() > compiler::ObjLimit - total) return area.LimitMessage;
+    std::copy(data.begin(), data.end(), area.Data + total);
+    area.Offset[i] = total;
+    area.Length[i] = static_cast<uint32_t>(data.size());
+    total += area.Length[i];
+  }
+  return {};
+}
+
+}  // namespace build
