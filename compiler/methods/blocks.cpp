@@ -1,23 +1,517 @@
 #include "compiler/methods/blocks.h"
 
+#include "compiler/core/compiler_interface.h"
 #include "compiler/core/scanner.h"
 #include "compiler/core/symbol_types.h"
+#include "compiler/methods/bytecodes.h"
+#include "compiler/methods/expressions.h"
+#include "compiler/methods/strings.h"
+#include "compiler/methods/variables.h"
 
 namespace compiler {
 
-void ResetBlockNest() {}
+namespace {
 
-// TODO(issue 5): statements and flow-control blocks. Until then a body is passed over up to the
-// next block designator.
-void CompileBlock(uint32_t) {
+constexpr uint32_t NestLimit = 8;
+constexpr uint32_t LabelLimit = 256;
+
+// IF: label 0 is the end of the whole IF, 1..18 the start of each following part.
+constexpr uint32_t IfLabels = 19;
+constexpr uint32_t IfPartLimit = 18;  // reached by the 17th ELSEIF/ELSEIFNOT
+// CASE: label 0 is the end, 1..64 the case bodies.
+constexpr uint32_t CaseLabels = 65;
+constexpr uint32_t CaseLimit = 64;
+constexpr uint32_t EndLabel = 0;
+// REPEAT: the targets of NEXT and QUIT and the top of the loop.
+constexpr uint32_t RepeatLabels = 3;
+constexpr uint32_t NextLabel = 0;
+constexpr uint32_t QuitLabel = 1;
+constexpr uint32_t TopLabel = 2;
+
+constexpr uint32_t QuitValue = 1;  // NEXT is 0
+
+// Jump distances: one packed byte up to $7F, two up to $3FFF, else three.
+constexpr uint32_t OneByteMax = 0x7F;
+constexpr uint32_t TwoByteMax = 0x3FFF;
+constexpr uint32_t DistanceMask = 0x1FFFF;
+
+struct NestLevel {
+  uint8_t Kind;
+  uint32_t LabelBase;
+};
+
+NestLevel BlockNest[NestLimit];
+uint32_t BlockNestDepth;
+uint32_t LabelTop;
+uint32_t BlockLabels[LabelLimit];
+
+// How NEXT and QUIT treat an open block: the stack items it holds while its body runs, and for
+// a loop what QUIT must drop and which jump leaves it.
+struct NestRule {
+  uint8_t Kind;
+  bool Loop;
+  uint32_t Pops;      // dropped by NEXT and QUIT inside a block that is not their loop
+  uint32_t QuitPops;  // dropped by QUIT of this loop
+  uint8_t QuitJump;
+};
+
+constexpr NestRule NestRules[] = {
+    {BlockKindIf, false, 0, 0, 0},
+    {BlockKindCase, false, 2, 0, 0},  // the end address and the CASE value
+    {BlockKindRepeat, true, 0, 0, BcJmp},
+    {BlockKindRepeatFrom, true, 0, 4, BcJmp},  // the four items the loop keeps on the stack
+    // The jump pops the loop count, which is nonzero inside the loop.
+    {BlockKindRepeatCount, true, 0, 0, BcJnz},
+    {BlockKindLookup, false, 0, 0, 0},
+};
+
+const NestRule& RuleOf(uint8_t kind) {
+  for (const NestRule& rule : NestRules) {
+    if (rule.Kind == kind) return rule;
+  }
+  return NestRules[0];
+}
+
+// Continues scanning at a position saved at an element boundary outside any string.
+void Rescan(uint32_t position) {
+  ScanPosition = position;
+  StringState = 0;
+}
+
+// ---- IF and IFNOT with their ELSEIF, ELSEIFNOT and ELSE parts.
+
+uint8_t ConditionJump(uint8_t keyword) {
+  return keyword == TypeIf || keyword == TypeElseIf ? BcJz : BcJnz;
+}
+
+bool IsFollowingPart(uint8_t type) {
+  return type == TypeElseIf || type == TypeElseIfNot || type == TypeElse;
+}
+
+// Reads the element after a part; a following part of this IF stands at exactly its column.
+bool NextIfPart(uint32_t column, Element& part) {
+  part = GetElement();
+  if (part.EndOfFile) return false;
+  if (GetColumn() == column && IsFollowingPart(part.Type)) return true;
+  BackElement();
+  return false;
+}
+
+// The condition of part k, its jump to the next part and its body.
+void CompileConditionalPart(uint8_t jump, uint32_t k, uint32_t column) {
+  CompileExpression();
+  ExpectEnd();
+  EmitJump(jump, LabelValue(k), JumpDirection::Forward);
+  CompileBlock(column);
+}
+
+void CompileIfParts(uint8_t keyword, uint32_t column) {
+  uint32_t k = 1;
+  CompileConditionalPart(ConditionJump(keyword), k, column);
+  Element part;
+  while (NextIfPart(column, part)) {
+    EmitJump(BcJmp, LabelValue(EndLabel), JumpDirection::Forward);
+    SetLabel(k++);
+    if (part.Type == TypeElse) {
+      ExpectEnd();
+      CompileBlock(column);
+      break;
+    }
+    if (k == IfPartLimit) ErrorAbort("Limit of 16 ELSEIF/ELSEIFNOTs exceeded");
+    CompileConditionalPart(ConditionJump(part.Type), k, column);
+  }
+  SetLabel(k);
+  SetLabel(EndLabel);
+}
+
+void CompileIf(uint8_t keyword, uint32_t column) {
+  PushBlock(BlockKindIf, IfLabels);
+  IterateBlock([keyword, column] { CompileIfParts(keyword, column); });
+  PopBlock();
+}
+
+// ---- CASE with OTHER.
+
+struct CaseLine {
+  Element First;
+  uint32_t Column;
+  uint32_t Position;  // where the line's first element starts to be read
+};
+
+// Reads the first element of the next case line, passing empty lines. False at the end of the
+// source or at a line that does not stand right of the CASE, which is left unread.
+bool NextCaseLine(uint32_t caseColumn, CaseLine& line) {
+  do {
+    line.Position = ScanPosition;
+    line.First = GetElement();
+    if (line.First.EndOfFile) return false;
+  } while (line.First.Type == TypeEnd);
+  line.Column = GetColumn();
+  if (line.Column > caseColumn) return true;
+  BackElement();
+  return false;
+}
+
+// The values and ranges of case n, each followed by its test that jumps to the case body.
+void CompileCaseValues(uint32_t n) {
+  do {
+    CompileExpression();
+    uint8_t test = BcCaseValue;
+    if (CheckElement(TypeDotDot)) {
+      CompileExpression();
+      test = BcCaseRange;
+    }
+    EmitJump(test, LabelValue(n), JumpDirection::Forward);
+  } while (CheckElement(TypeComma));
+}
+
+struct CaseTests {
+  uint32_t Count;
+  bool HasOther;
+  uint32_t OtherPosition;
+};
+
+// The first scan: the tests of every case, in order; the bodies are passed over.
+CaseTests CompileCaseTests(uint32_t caseColumn) {
+  CaseTests tests{0, false, 0};
+  CaseLine line;
+  while (NextCaseLine(caseColumn, line)) {
+    if (tests.HasOther) ErrorAbort("OTHER must be last case");
+    if (line.First.Type == TypeOther) {
+      tests.HasOther = true;
+      tests.OtherPosition = line.Position;
+    } else {
+      if (++tests.Count > CaseLimit) ErrorAbort("Limit of 64 cases exceeded");
+      BackElement();
+      CompileCaseValues(tests.Count);
+    }
+    ExpectElement(TypeColon);
+    TrialCompile([&line] { CompileBlock(line.Column); });
+  }
+  return tests;
+}
+
+void CompileOtherBody(uint32_t position) {
+  Rescan(position);
+  GetElement();
+  uint32_t column = GetColumn();
+  ExpectElement(TypeColon);
+  CompileBlock(column);
+}
+
+// The second scan: every case body with its label, each left through the CASE's end.
+void CompileCaseBodies(uint32_t caseColumn) {
+  uint32_t n = 0;
+  CaseLine line;
+  while (NextCaseLine(caseColumn, line)) {
+    if (line.First.Type == TypeOther) {
+      TrialCompile([&line] {
+        ExpectElement(TypeColon);
+        CompileBlock(line.Column);
+      });
+      continue;
+    }
+    n++;
+    BackElement();
+    TrialCompile([n] { CompileCaseValues(n); });
+    SetLabel(n);
+    ExpectElement(TypeColon);
+    CompileBlock(line.Column);
+    EmitByte(BcCaseDone);
+  }
+}
+
+void CompileCaseParts(uint32_t column) {
+  EmitByte(BcObjAddr);
+  EmitPacked(LabelValue(EndLabel));
+  CompileExpression();
+  ExpectEnd();
+  uint32_t lines = ScanPosition;
+  CaseTests tests = CompileCaseTests(column);
+  if (tests.Count == 0) ErrorAbort("No cases encountered");
+  if (tests.HasOther) CompileOtherBody(tests.OtherPosition);
+  // Also where the CASE leaves when no case matches.
+  EmitByte(BcCaseDone);
+  Rescan(lines);
+  CompileCaseBodies(column);
+  SetLabel(EndLabel);
+}
+
+void CompileCase(uint8_t, uint32_t column) {
+  PushBlock(BlockKindCase, CaseLabels);
+  IterateBlock([column] { CompileCaseParts(column); });
+  PopBlock();
+}
+
+// ---- The five forms of REPEAT.
+
+struct LoopCondition {
+  uint8_t Type;
+  uint8_t PreTestExit;     // REPEAT WHILE/UNTIL condition: leaves the loop
+  uint8_t PostTestRepeat;  // WHILE/UNTIL after the body: goes back to the top
+};
+
+constexpr LoopCondition LoopConditions[] = {
+    {TypeWhile, BcJz, BcJnzBack},
+    {TypeUntil, BcJnz, BcJzBack},
+};
+
+const LoopCondition* FindLoopCondition(uint8_t type) {
+  for (const LoopCondition& condition : LoopConditions) {
+    if (condition.Type == type) return &condition;
+  }
+  return nullptr;
+}
+
+// After the body of a plain loop: a WHILE or UNTIL line at the REPEAT's column tests the
+// condition there, else the loop jumps back unconditionally. True for the test.
+bool CompilePlainLoopEnd(uint32_t column) {
+  Element element = GetElement();
+  const LoopCondition* condition = nullptr;
+  if (!element.EndOfFile && GetColumn() == column) condition = FindLoopCondition(element.Type);
+  if (condition != nullptr) {
+    SetLabel(NextLabel);
+    CompileExpression();
+    ExpectEnd();
+    EmitJump(condition->PostTestRepeat, LabelValue(TopLabel), JumpDirection::Backward);
+    return true;
+  }
+  if (!element.EndOfFile) BackElement();
+  EmitJump(BcJmpBack, LabelValue(TopLabel), JumpDirection::Backward);
+  return false;
+}
+
+// NEXT goes to the top until a run has found a test after the body; then it goes to the test.
+void CompilePlainRepeat(uint32_t column) {
+  bool postTest = false;
+  IterateBlock([&postTest, column] {
+    SetLabel(TopLabel);
+    if (!postTest) SetLabel(NextLabel);
+    CompileBlock(column);
+    postTest = CompilePlainLoopEnd(column);
+    SetLabel(QuitLabel);
+  });
+}
+
+void CompilePreTestRepeat(const LoopCondition& condition, uint32_t column) {
+  IterateBlock([&condition, column] {
+    SetLabel(NextLabel);
+    CompileExpression();
+    ExpectEnd();
+    EmitJump(condition.PreTestExit, LabelValue(QuitLabel), JumpDirection::Forward);
+    CompileBlock(column);
+    EmitJump(BcJmpBack, LabelValue(NextLabel), JumpDirection::Backward);
+    SetLabel(QuitLabel);
+  });
+}
+
+void CompileCountedRepeat(uint32_t column) {
+  IterateBlock([column] {
+    CompileExpression();
+    ExpectEnd();
+    EmitJump(BcRepeatStart, LabelValue(QuitLabel), JumpDirection::Forward);
+    SetLabel(TopLabel);
+    CompileBlock(column);
+    SetLabel(NextLabel);
+    EmitJump(BcRepeatLoop, LabelValue(TopLabel), JumpDirection::Backward);
+    SetLabel(QuitLabel);
+  });
+}
+
+// A FROM, TO or STEP value, in which STRING is not allowed.
+void CompileLoopValue() {
+  StringAllowed--;
+  CompileExpression();
+  StringAllowed++;
+}
+
+void CompileRepeatFromParts(uint32_t column) {
+  EmitByte(BcObjAddr);
+  EmitPacked(LabelValue(TopLabel));
+  VariableRef variable;
+  if (!ParseVariable(GetElement(), variable)) ErrorAbort("Expected a variable");
+  ExpectFrom();
+  CompileLoopValue();
+  CompileVariable(variable, Access::Operation, SubAssignKeep);
+  ExpectTo();
+  CompileLoopValue();
+  if (ExpectStepOrEnd()) {
+    CompileLoopValue();
+    ExpectEnd();
+  } else {
+    EmitByte(BcConOne);
+  }
+  SetLabel(TopLabel);
+  CompileBlock(column);
+  SetLabel(NextLabel);
+  CompileVariable(variable, Access::Operation, SubRepeatStep);
+  SetLabel(QuitLabel);
+}
+
+// Looks ahead: a counted loop has nothing after its expression. The scan returns to the start.
+bool IsCountedRepeat() {
+  uint32_t position = ScanPosition;
+  TrialCompile(CompileExpression);
+  bool counted = GetElement().Type == TypeEnd;
+  Rescan(position);
+  return counted;
+}
+
+// The variable FROM first TO last STEP delta form, or a counted loop.
+void CompileRepeatWithExpression(uint32_t column) {
+  if (IsCountedRepeat()) {
+    SetBlockKind(BlockKindRepeatCount);
+    CompileCountedRepeat(column);
+    return;
+  }
+  SetBlockKind(BlockKindRepeatFrom);
+  IterateBlock([column] { CompileRepeatFromParts(column); });
+}
+
+// The element after the keyword decides the form.
+void CompileRepeatForm(uint32_t column) {
+  Element element = GetElement();
+  const LoopCondition* condition = FindLoopCondition(element.Type);
+  if (element.Type == TypeEnd) {
+    CompilePlainRepeat(column);
+  } else if (condition != nullptr) {
+    CompilePreTestRepeat(*condition, column);
+  } else {
+    BackElement();
+    CompileRepeatWithExpression(column);
+  }
+}
+
+void CompileRepeat(uint8_t, uint32_t column) {
+  PushBlock(BlockKindRepeat, RepeatLabels);
+  CompileRepeatForm(column);
+  PopBlock();
+}
+
+// ---- Lines.
+
+struct BlockOpener {
+  uint8_t Type;
+  void (*Compile)(uint8_t keyword, uint32_t column);
+};
+
+constexpr BlockOpener BlockOpeners[] = {
+    {TypeIf, CompileIf},
+    {TypeIfNot, CompileIf},
+    {TypeCase, CompileCase},
+    {TypeRepeat, CompileRepeat},
+};
+
+void CompileLine(const Element& first, uint32_t column) {
+  for (const BlockOpener& opener : BlockOpeners) {
+    if (opener.Type != first.Type) continue;
+    opener.Compile(first.Type, column);
+    return;
+  }
+  CompileStatement(first);
+  ExpectEnd();
+}
+
+}  // namespace
+
+void ResetBlockNest() {
+  BlockNestDepth = 0;
+  LabelTop = 0;
+}
+
+void CompileBlock(uint32_t column) {
   for (;;) {
     Element element = GetElement();
     if (element.EndOfFile) return;
-    if (element.Type == TypeBlock) {
+    if (element.Type == TypeEnd) continue;
+    uint32_t elementColumn = GetColumn();
+    if (element.Type == TypeBlock || elementColumn <= column) {
       BackElement();
       return;
     }
+    CompileLine(element, elementColumn);
   }
+}
+
+void PushBlock(uint8_t kind, uint32_t labels) {
+  if (BlockNestDepth == NestLimit) ErrorAbort("Limit of 8 nested blocks exceeded");
+  uint32_t base = LabelTop;
+  BlockNest[BlockNestDepth++] = {kind, base};
+  LabelTop += labels;
+  if (LabelTop >= LabelLimit) ErrorAbort("Blocknest stack overflow");
+  for (uint32_t i = base; i < LabelTop; i++) BlockLabels[i] = LabelUnknown;
+}
+
+void PopBlock() {
+  LabelTop = BlockNest[--BlockNestDepth].LabelBase;
+}
+
+void SetBlockKind(uint8_t kind) {
+  BlockNest[BlockNestDepth - 1].Kind = kind;
+}
+
+void SetLabel(uint32_t n) {
+  BlockLabels[BlockNest[BlockNestDepth - 1].LabelBase + n] = Interface.ObjLength;
+}
+
+uint32_t LabelValue(uint32_t n) {
+  return BlockLabels[BlockNest[BlockNestDepth - 1].LabelBase + n];
+}
+
+// The distance counts from the end of the jump, whose length depends on the distance itself.
+void EmitJump(uint8_t opcode, uint32_t target, JumpDirection direction) {
+  EmitByte(opcode);
+  uint32_t from = Interface.ObjLength;
+  uint32_t distance;
+  if (direction == JumpDirection::Forward) {
+    distance = target - from - 1;
+    if (distance > OneByteMax) distance--;
+    if (distance > TwoByteMax) distance--;
+  } else {
+    distance = from - target + 1;
+    if (distance > OneByteMax) distance++;
+    if (distance > TwoByteMax) distance++;
+  }
+  EmitPacked(distance & DistanceMask);
+}
+
+void CompileNextQuit(uint32_t value) {
+  uint32_t pops = 0;
+  uint32_t level = BlockNestDepth;
+  for (; level > 0 && !RuleOf(BlockNest[level - 1].Kind).Loop; level--) {
+    pops += RuleOf(BlockNest[level - 1].Kind).Pops;
+  }
+  if (level == 0) ErrorAbort("This instruction is only allowed within a REPEAT block");
+  const NestLevel& loop = BlockNest[level - 1];
+  const NestRule& rule = RuleOf(loop.Kind);
+  bool quit = value == QuitValue;
+  if (quit) pops += rule.QuitPops;
+  if (pops != 0) {
+    EmitByte(BcPop);
+    EmitByte(pops);
+  }
+  if (quit) {
+    EmitJump(rule.QuitJump, BlockLabels[loop.LabelBase + QuitLabel], JumpDirection::Forward);
+    return;
+  }
+  // A target at the jump itself (NEXT first in a plain loop) lies behind the jump's end, so it
+  // takes the backward form; a forward distance could not reach it.
+  uint32_t target = BlockLabels[loop.LabelBase + NextLabel];
+  if (target > Interface.ObjLength) {
+    EmitJump(BcJmp, target, JumpDirection::Forward);
+  } else {
+    EmitJump(BcJmpBack, target, JumpDirection::Backward);
+  }
+}
+
+void CompileReturn(uint32_t bytecode) {
+  if (CheckElement(TypeEnd)) {
+    BackElement();
+    EmitByte(bytecode);
+    return;
+  }
+  CompileExpression();
+  EmitByte(bytecode == BcReturn ? BcReturnValue : BcAbortValue);
 }
 
 }  // namespace compiler

@@ -121,6 +121,25 @@ TEST_F(GorsalcTest, TopBuildCompilesTheTopFilesTreeSearchingTheCurrentFolderSeco
   EXPECT_FALSE(std::filesystem::exists(dir_ / "current/main.obj"));
 }
 
+// The examples the README shows build as it says (copied, so that their results stay out of the
+// source tree).
+TEST_F(GorsalcTest, ExamplesBuild) {
+  const std::pair<const char*, const char*> examples[] = {
+      {"blink.brel2", "--kasm"},
+      {"clock_constants.brel2", "--kasm"},
+      {"counter.brel2", ""},
+      {"morse.brel2", ""},
+  };
+  for (const auto& [name, options] : examples) {
+    std::filesystem::copy_file(std::filesystem::path(EXAMPLES_DIR) / name, dir_ / name);
+    Outcome run = Gorsalc(std::string("build ") + options + " " + (dir_ / name).string());
+    EXPECT_EQ(run.Status, 0) << name << ": " << run.Err;
+    std::string object = name;
+    object.replace(object.find('.'), std::string::npos, ".obj");
+    EXPECT_TRUE(std::filesystem::exists(dir_ / object)) << name;
+  }
+}
+
 TEST_F(GorsalcTest, WrongUsageAndMissingFiles) {
   struct Case {
     std::string Arguments;

@@ -129,6 +129,21 @@ inline compiler::Symbol Lookup(const char* name) {
   return compiler::FindSymbol();
 }
 
+// The bytes of the i-th method compiled (in table order: PUBs, then PRIs) in the finished file of
+// the last compile: its code with its closing return, then its strings.
+inline std::vector<uint8_t> MethodBytes(uint32_t i = 0) {
+  const auto& ci = compiler::Interface;
+  uint32_t seen = 0;
+  for (uint32_t r = 0; r < ci.InfoCount; r++) {
+    if (ci.InfoType[r] != compiler::InfoPub && ci.InfoType[r] != compiler::InfoPri) continue;
+    if (seen++ != i) continue;
+    constexpr uint32_t FileHeaderBytes = 4;
+    return std::vector<uint8_t>(ci.Obj + FileHeaderBytes + ci.InfoValue[r],
+                                ci.Obj + FileHeaderBytes + ci.InfoData[r]);
+  }
+  return {};
+}
+
 // The listing of the last successful compile.
 inline std::string Listing() {
   return std::string(ListBuffer().begin(), ListBuffer().begin() + compiler::Interface.ListLength);

@@ -1,0 +1,27 @@
+#include "bench/bench_compile.h"
+
+#include <vector>
+
+#include "compiler/core/compiler_interface.h"
+
+namespace bench {
+
+std::string CompileText(const std::string& text, uint8_t kasmMode) {
+  static std::vector<uint8_t> source;
+  static std::vector<uint8_t> list(compiler::TextBufferSize);
+  static std::vector<uint8_t> doc(compiler::TextBufferSize);
+  source.assign(text.begin(), text.end());
+  source.push_back(0);
+  auto& ci = compiler::Interface;
+  ci.Source = source.data();
+  ci.KasmMode = kasmMode;
+  ci.ListBuffer = list.data();
+  ci.ListLimit = compiler::TextBufferSize;
+  ci.DocBuffer = doc.data();
+  ci.DocLimit = compiler::TextBufferSize;
+  compiler::Compile1();
+  if (ci.ErrorFlag == 0) compiler::Compile2();
+  return ci.ErrorFlag == 0 ? std::string() : std::string(ci.ErrorMessage);
+}
+
+}  // namespace bench
