@@ -1,0 +1,88 @@
+// The main window's image as the surface the editor's display draws on.
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+
+#include "editor/editor_form.h"
+
+namespace {
+
+// Indexed by editor::SystemColor: the palette roles that stand for the system colours.
+constexpr QPalette::ColorRole ColorRoles[] = {
+    QPalette::Base, QPalette::Text,  QPalette::Highlight, QPalette::HighlightedText,
+    QPalette::Dark, QPalette::Light,
+};
+
+constexpr QRgb InvertedBits = 0x00FFFFFF;  // the colour bits of an RGB32 pixel
+
+QRect ToQRect(const editor::Rect& rect) {
+  return QRect(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
+}
+
+}  // namespace
+
+QColor TEditorForm::Color(editor::SystemColor color) const {
+  return palette().color(ColorRoles[static_cast<size_t>(color)]);
+}
+
+// The name is asked of fontconfig, which stands in a metric-compatible face where the named one
+// is missing; the cell is measured on the image, at the resolution the text is drawn with.
+void TEditorForm::SetFont(const std::string& name, int32_t pointSize) {
+  font_ = QFont(QString::fromStdString(name), pointSize);
+  font_.setStyleHint(QFont::TypeWriter);
+  font_.setKerning(false);
+  boldFont_ = font_;
+  boldFont_.setBold(true);
+  const QFontMetrics metrics(font_, &image_);
+  charWidth_ = metrics.horizontalAdvance(QLatin1Char('X'));
+  charHeight_ = metrics.height();
+}
+
+int32_t TEditorForm::CharWidth() {
+  return charWidth_;
+}
+
+int32_t TEditorForm::CharHeight() {
+  return charHeight_;
+}
+
+// Each character is placed in its own cell, so that the text keeps to the display's grid
+// whatever fractional advance the font has at this size.
+void TEditorForm::DrawRun(int32_t x, int32_t y, const editor::Rect& clip, const uint8_t* text,
+                          int32_t length, editor::SystemColor background,
+                          editor::SystemColor foreground, bool bold) {
+  const QRect area = ToQRect(clip);
+  if (area.isEmpty()) return;
+  QPainter painter(&image_);
+  painter.setClipRect(area);
+  painter.fillRect(area, Color(background));
+  painter.setPen(Color(foreground));
+  painter.setFont(bold ? boldFont_ : font_);
+  const int baseline = y + painter.fontMetrics().ascent();
+  for (int32_t i = 0; i < length; ++i) {
+    if (text[i] == ' ') continue;
+    painter.drawText(x + i * charWidth_, baseline, QString(QChar(text[i])));
+  }
+}
+
+void TEditorForm::DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                           editor::SystemColor color) {
+  const QRgb rgb = Color(color).rgb();
+  const int32_t steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+  for (int32_t i = 0; i < steps; ++i) {
+    const int32_t x = x0 + (x1 - x0) * i / steps;
+    const int32_t y = y0 + (y1 - y0) * i / steps;
+    if (image_.valid(x, y)) image_.setPixel(x, y, rgb);
+  }
+}
+
+void TEditorForm::InvertVerticalLine(int32_t x, int32_t y0, int32_t y1) {
+  for (int32_t y = y0; y < y1; ++y) {
+    if (image_.valid(x, y)) image_.setPixel(x, y, image_.pixel(x, y) ^ InvertedBits);
+  }
+}
+
+void TEditorForm::Changed() {
+  surface_->update();
+}

@@ -1,0 +1,319 @@
+// The main window's menu bar: its items as a table, and the commands they run.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QShortcut>
+#include <iterator>
+
+#include "editor/display.h"
+#include "editor/editor_form.h"
+#include "editor/file_modes.h"
+
+namespace {
+
+enum TopMenu : uint8_t { FileMenu, EditMenu, RunMenu, HelpMenu };
+
+constexpr const char* TopMenuTitles[] = {"&File", "&Edit", "&Run", "&Help"};
+constexpr const char* TopMenuNames[] = {"FileMenu", "EditMenu", "RunMenu", "HelpMenu"};
+
+enum ItemFlags : uint8_t {
+  Disabled = 1,
+  Hidden = 2,
+  Checkable = 4,
+};
+
+constexpr const char* LoaderNotice = "This command comes with the loader.";
+constexpr const char* LaterNotice = "This command comes with a later version.";
+constexpr const char* ChangePortCaption = "C&hange from Port ";
+
+constexpr int CurrentFile = 2;
+constexpr int TopFile = 1;
+constexpr uint8_t KasmProgram = 1;
+constexpr uint8_t BrelProgram = 0;
+
+}  // namespace
+
+struct TEditorForm::MenuEntry {
+  const char* Name;
+  TopMenu Menu;
+  const char* Caption;  // nullptr for a separator
+  const char* Shortcut;
+  const char* Hint;
+  uint8_t Flags;
+  void (TEditorForm::*Command)();
+};
+
+// In menu order, one entry for each Item.
+const TEditorForm::MenuEntry TEditorForm::MenuEntries[ItemCount] = {
+    {"FileNewItem", FileMenu, "&New", "", "Create a new file", 0, &TEditorForm::FileNewClick},
+    {"FileOpenItem", FileMenu, "&Open...", "Ctrl+O", "Open an existing file", 0,
+     &TEditorForm::FileOpenClick},
+    {"FileSaveItem", FileMenu, "&Save", "Ctrl+S", "Save the current file", 0,
+     &TEditorForm::FileSaveClick},
+    {"FileSaveAsItem", FileMenu, "Save &As...", "", "Save the current file under a new name", 0,
+     &TEditorForm::FileSaveAsClick},
+    {"FileN1", FileMenu, nullptr, "", "", 0, nullptr},
+    {"FileSelectTopItem", FileMenu, "Select &Top File...", "Ctrl+T", "", Disabled,
+     &TEditorForm::SelectTopFileClick},
+    {"FileN2", FileMenu, nullptr, "", "", 0, nullptr},
+    {"FileListKasmItem", FileMenu, "List Toggle - KAS&M", "Ctrl+M", "", 0,
+     &TEditorForm::ListKasmClick},
+    {"FileListBrelItem", FileMenu, "&List Toggle - Brel", "Ctrl+L",
+     "Toggle between source and list", Disabled | Checkable, &TEditorForm::ListBrelClick},
+    {"FileDocItem", FileMenu, "&Documentation Toggle - Brel", "Ctrl+D",
+     "Toggle between source and doc", Disabled | Checkable, &TEditorForm::DocClick},
+    {"FileN3", FileMenu, nullptr, "", "", 0, nullptr},
+    {"FilePrintItem", FileMenu, "&Print...", "Ctrl+P", "Print the current file", 0,
+     &TEditorForm::LaterCommandClick},
+    {"FileN4", FileMenu, nullptr, "", "", 0, nullptr},
+    {"FileExitItem", FileMenu, "E&xit", "", "Exit this application", 0, &TEditorForm::ExitClick},
+    {"EditCutItem", EditMenu, "Cu&t", "Ctrl+X",
+     "Delete the selected text and copy it to the clipboard", 0, &TEditorForm::CutClick},
+    {"EditCopyItem", EditMenu, "&Copy", "Ctrl+C", "Copy the selected text to the clipboard", 0,
+     &TEditorForm::CopyClick},
+    {"EditPasteItem", EditMenu, "&Paste", "Ctrl+V",
+     "Paste the clipboard's text at the cursor position", 0, &TEditorForm::PasteClick},
+    {"EditN1", EditMenu, nullptr, "", "", 0, nullptr},
+    {"EditFindReplaceItem", EditMenu, "&Find/Replace...", "Ctrl+F",
+     "Perform initial or global find/replace", 0, &TEditorForm::LaterCommandClick},
+    {"EditFindItem", EditMenu, "Fin&d", "F3", "Perform subsequent find", 0,
+     &TEditorForm::LaterCommandClick},
+    {"EditReplaceItem", EditMenu, "&Replace", "F4", "Perform subsequent replace", 0,
+     &TEditorForm::LaterCommandClick},
+    {"EditN2", EditMenu, nullptr, "", "", 0, nullptr},
+    {"EditBiggerItem", EditMenu, "Text &Bigger", "Ctrl+Up", "Increase the displayed text size", 0,
+     &TEditorForm::TextBiggerClick},
+    {"EditSmallerItem", EditMenu, "Text &Smaller", "Ctrl+Down", "Decrease the displayed text size",
+     0, &TEditorForm::TextSmallerClick},
+    {"RunCompileItem", RunMenu, "Compile Current + View Info...", "F9", "", Hidden | Disabled,
+     &TEditorForm::RunCompile},
+    {"RunCompileKasmLoaderItem", RunMenu, "Compile Current + Load KASM Loader", "F10", "", Disabled,
+     &TEditorForm::RunCompileLoader},
+    {"RunCompileKasmAppItem", RunMenu, "Compile Current + Load KASM Application", "F11", "", 0,
+     &TEditorForm::RunCompileKasm},
+    {"RunCompileBrelAppItem", RunMenu, "Compile Current + Load BREL Application", "F12", "",
+     Disabled, &TEditorForm::RunCompileBrel},
+    {"RunN1", RunMenu, nullptr, "", "", 0, nullptr},
+    {"RunCompileTopItem", RunMenu, "&Compile Top + View Info...", "Ctrl+F9", "", Hidden | Disabled,
+     &TEditorForm::RunCompileTop},
+    {"RunCompileTopRunItem", RunMenu, "Compile Top + Load RAM + &Run", "Ctrl+F10", "",
+     Hidden | Disabled, &TEditorForm::RunCompileTopRun},
+    {"RunCompileTopProgramItem", RunMenu, "Compile Top + &Program EEPROM + Run", "Ctrl+F11", "",
+     Hidden | Disabled, &TEditorForm::RunCompileTopProgram},
+    {"RunCompileTopSuspendItem", RunMenu, "Compile Top + Program EEPROM + &Suspend", "Ctrl+F12", "",
+     Hidden | Disabled, &TEditorForm::RunCompileTopSuspend},
+    {"RunN2", RunMenu, nullptr, "", "", 0, nullptr},
+    {"RunAutoSaveItem", RunMenu, "&Automatically Save Current File Before Compiling", "Ctrl+B", "",
+     Checkable, nullptr},
+    {"RunN3", RunMenu, nullptr, "", "", 0, nullptr},
+    {"RunGetHardwareItem", RunMenu, "&Get Hardware Version...", "Ctrl+G", "", 0,
+     &TEditorForm::LoaderCommandClick},
+    {"RunChangePortItem", RunMenu, "", "Ctrl+H", "", 0, &TEditorForm::LoaderCommandClick},
+    {"RunN4", RunMenu, nullptr, "", "", Hidden, nullptr},
+    {"RunComposeRomItem", RunMenu, "Compose ROM", "", "", Hidden, &TEditorForm::LaterCommandClick},
+    {"RunDownloadRomItem", RunMenu, "Download ROM", "", "", Hidden,
+     &TEditorForm::LaterCommandClick},
+    {"RunTextRomItem", RunMenu, "Generate Text ROM", "", "", Hidden,
+     &TEditorForm::LaterCommandClick},
+    {"RunLakerRomItem", RunMenu, "Generate Laker ROM", "", "", Hidden,
+     &TEditorForm::LaterCommandClick},
+    {"RunComposeInterpreterItem", RunMenu, "Compose Interpreter", "", "", Hidden,
+     &TEditorForm::LaterCommandClick},
+    {"RunN5", RunMenu, nullptr, "", "", 0, nullptr},
+    {"RunFontFileItem", RunMenu, "Make 8x12 Font File", "", "", Hidden,
+     &TEditorForm::LaterCommandClick},
+    {"HelpInfoItem", HelpMenu, "&Info...", "Ctrl+I", "Show the copyright window", 0,
+     &TEditorForm::LaterCommandClick},
+};
+
+// The items "-rom" shows; Download ROM stays hidden.
+constexpr TEditorForm::Item RomItems[] = {
+    TEditorForm::RunN4,
+    TEditorForm::RunComposeRomItem,
+    TEditorForm::RunTextRomItem,
+    TEditorForm::RunLakerRomItem,
+    TEditorForm::RunComposeInterpreterItem,
+    TEditorForm::RunFontFileItem,
+};
+
+constexpr TEditorForm::Item CompileTopItems[] = {
+    TEditorForm::RunCompileTopItem,
+    TEditorForm::RunCompileTopRunItem,
+    TEditorForm::RunCompileTopProgramItem,
+    TEditorForm::RunCompileTopSuspendItem,
+};
+
+void TEditorForm::BuildMenus() {
+  QMenu* menus[std::size(TopMenuTitles)];
+  for (size_t i = 0; i < std::size(TopMenuTitles); ++i) {
+    menus[i] = menuBar()->addMenu(TopMenuTitles[i]);
+    menus[i]->setObjectName(TopMenuNames[i]);
+  }
+  runMenu_ = menus[RunMenu];
+  connect(runMenu_, &QMenu::aboutToShow, this, &TEditorForm::RunMenuClick);
+  for (int item = 0; item < ItemCount; ++item) {
+    AddMenuItem(static_cast<Item>(item), menus[MenuEntries[item].Menu]);
+  }
+}
+
+// A hidden item keeps its shortcut, as it would on a visible item: Qt ignores the shortcuts of
+// hidden actions, so a window shortcut stands in for it while the item and its menu are enabled.
+void TEditorForm::AddMenuItem(Item item, QMenu* menu) {
+  const MenuEntry& entry = MenuEntries[item];
+  QAction* action =
+      entry.Caption == nullptr ? menu->addSeparator() : menu->addAction(entry.Caption);
+  action->setObjectName(entry.Name);
+  action->setShortcut(QKeySequence(entry.Shortcut));
+  action->setStatusTip(entry.Hint);
+  action->setCheckable(entry.Flags & Checkable);
+  action->setVisible(!(entry.Flags & Hidden));
+  if (entry.Command != nullptr) connect(action, &QAction::triggered, this, entry.Command);
+  if ((entry.Flags & Hidden) && entry.Shortcut[0] != '\0') {
+    auto* shortcut = new QShortcut(QKeySequence(entry.Shortcut), this);
+    connect(shortcut, &QShortcut::activated, this, [this, item, menu] {
+      if (enabled_[item] && menu->isEnabled()) (this->*MenuEntries[item].Command)();
+    });
+  }
+  items_[item] = action;
+  SetItemEnabled(item, !(entry.Flags & Disabled));
+}
+
+void TEditorForm::SetItemEnabled(Item item, bool enabled) {
+  enabled_[item] = enabled;
+  items_[item]->setEnabled(enabled);
+}
+
+void TEditorForm::ShowRomItems() {
+  for (Item item : RomItems) items_[item]->setVisible(true);
+}
+
+void TEditorForm::EnableCompileTop(bool enabled) {
+  for (Item item : CompileTopItems) SetItemEnabled(item, enabled);
+}
+
+void TEditorForm::EnableRunMenu(bool enabled) {
+  runMenu_->setEnabled(enabled);
+}
+
+void TEditorForm::CheckListToggle(bool checked) {
+  items_[FileListBrelItem]->setChecked(checked);
+}
+
+void TEditorForm::CheckDocToggle(bool checked) {
+  items_[FileDocItem]->setChecked(checked);
+}
+
+bool TEditorForm::AutoSave() {
+  return items_[RunAutoSaveItem]->isChecked();
+}
+
+void TEditorForm::FileNewClick() {
+  editor::FileNew();
+}
+
+void TEditorForm::FileOpenClick() {
+  editor::FileOpen();
+}
+
+void TEditorForm::FileSaveClick() {
+  editor::FileSave();
+}
+
+void TEditorForm::FileSaveAsClick() {
+  editor::FileSaveAs();
+}
+
+void TEditorForm::SelectTopFileClick() {
+  editor::SelectTopFile();
+}
+
+void TEditorForm::ListKasmClick() {
+  editor::ToggleView(editor::ViewToggle::KasmListing);
+}
+
+void TEditorForm::ListBrelClick() {
+  editor::ToggleView(editor::ViewToggle::BrelListing);
+}
+
+void TEditorForm::DocClick() {
+  editor::ToggleView(editor::ViewToggle::Documentation);
+}
+
+void TEditorForm::ExitClick() {
+  close();
+}
+
+void TEditorForm::CutClick() {
+  editor::HideCursor();
+  editor::CutToClipBoard();
+  editor::ShowCursor();
+}
+
+void TEditorForm::CopyClick() {
+  editor::HideCursor();
+  editor::CopyToClipBoard();
+  editor::ShowCursor();
+}
+
+void TEditorForm::PasteClick() {
+  editor::HideCursor();
+  editor::PasteFromClipBoard();
+  editor::ShowCursor();
+}
+
+void TEditorForm::TextBiggerClick() {
+  editor::TextBigger();
+}
+
+void TEditorForm::TextSmallerClick() {
+  editor::TextSmaller();
+}
+
+void TEditorForm::RunMenuClick() {
+  items_[RunChangePortItem]->setText(ChangePortCaption + QStringLiteral("COM%1").arg(comPort_));
+}
+
+void TEditorForm::RunCompile() {
+  CompileForLoader(CurrentFile, KasmProgram);
+}
+
+void TEditorForm::RunCompileLoader() {
+  CompileForLoader(CurrentFile, KasmProgram);
+}
+
+void TEditorForm::RunCompileKasm() {
+  CompileForLoader(CurrentFile, KasmProgram);
+}
+
+void TEditorForm::RunCompileBrel() {
+  CompileForLoader(CurrentFile, BrelProgram);
+}
+
+void TEditorForm::RunCompileTop() {
+  CompileForLoader(TopFile, BrelProgram);
+}
+
+void TEditorForm::RunCompileTopRun() {
+  CompileForLoader(TopFile, BrelProgram);
+}
+
+void TEditorForm::RunCompileTopProgram() {
+  CompileForLoader(TopFile, BrelProgram);
+}
+
+void TEditorForm::RunCompileTopSuspend() {
+  CompileForLoader(TopFile, BrelProgram);
+}
+
+void TEditorForm::CompileForLoader(int which, uint8_t kasm) {
+  if (editor::Compile(which, kasm)) LoaderCommandClick();
+}
+
+void TEditorForm::LoaderCommandClick() {
+  QMessageBox::information(this, editor::ApplicationTitle, LoaderNotice);
+}
+
+void TEditorForm::LaterCommandClick() {
+  QMessageBox::information(this, editor::ApplicationTitle, LaterNotice);
+}

@@ -1,0 +1,283 @@
+#include "editor/file_modes.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "build/search_paths.h"
+#include "compiler/core/compiler_interface.h"
+#include "editor/display.h"
+#include "editor/text_buffer.h"
+
+namespace editor {
+
+std::string FileName;
+std::string TopFileName;
+bool ExtFileMode = false;
+
+namespace {
+
+using compiler::Interface;
+
+constexpr const char* OpenTitle = "Open File";
+constexpr const char* SelectTopTitle = "Select Top File";
+constexpr const char* NoTopFileMark = "<NoTopFile>";
+constexpr const char* RomSwitch = "-rom";
+constexpr const char* TooLargeToEdit =
+    ": the file is larger than the editor's buffer of 10,000,000 bytes";
+
+EditorHost* Host = nullptr;
+
+// The compiler's listing and documentation, which the view modes show in place of the source.
+constexpr int32_t OutputCapacity = static_cast<int32_t>(compiler::TextBufferSize);
+uint8_t ListText[OutputCapacity];
+uint8_t DocText[OutputCapacity];
+
+// The source while a view mode is shown.
+struct SourceState {
+  int32_t GapPos;
+  int32_t TextLength;
+  int32_t CursorPos;
+  int32_t TopPos;
+  int32_t LeftColumn;
+  std::string FileName;
+};
+SourceState SavedSourceState;
+
+struct ViewMode {
+  uint8_t Kasm;
+  const char* Extension;
+  bool Documentation;  // the documentation rather than the listing
+  const char* Hint;
+};
+
+// Indexed by ViewToggle.
+constexpr ViewMode ViewModes[] = {
+    {1, "lst", false, "List Mode - Type Ctrl+M to return to source"},
+    {0, "lst", false, "List Mode - Type Ctrl+L to return to source"},
+    {1, "txt", true, "Documentation Mode - Type Ctrl+D to return to source"},
+};
+
+void Refresh() {
+  HideCursor();
+  ShowCursor();
+}
+
+void NewFile() {
+  ResetText();
+  Refresh();
+}
+
+void SetCompilerBuffers() {
+  Interface.ListBuffer = ListText;
+  Interface.ListLimit = OutputCapacity;
+  Interface.DocBuffer = DocText;
+  Interface.DocLimit = OutputCapacity;
+}
+
+std::string Caption() {
+  std::string top =
+      TopFileName.empty() ? NoTopFileMark : "<" + files::FileNamePart(TopFileName) + ">";
+  return std::string(ApplicationTitle) + " - " + top + " " + files::FileNamePart(FileName);
+}
+
+bool IsUntitled() {
+  return files::FileNamePart(FileName) == UntitledName;
+}
+
+// Puts the file's bytes into the emptied text, if they fit.
+files::FileResult ReadIntoText(const std::string& name) {
+  std::vector<uint8_t> bytes;
+  files::FileResult read = files::ReadWholeFile(name, bytes);
+  if (!read.Ok) return read;
+  if (bytes.size() > static_cast<size_t>(TextBufSize)) return {false, name + TooLargeToEdit};
+  std::copy(bytes.begin(), bytes.end(), TextBuf);
+  TextLength = GapPos = static_cast<int32_t>(bytes.size());
+  return read;
+}
+
+std::string ExpandedPath(const std::string& path) {
+  return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+}  // namespace
+
+void SetEditorHost(EditorHost* host) {
+  Host = host;
+}
+
+EditorHost& CurrentEditorHost() {
+  return *Host;
+}
+
+bool StartUp(const std::vector<std::string>& arguments) {
+  UseStorage(EditBuffer, EditBufferSize, 0);
+  DisplayEnabled = true;
+  ExtFileMode = false;
+  SetCompilerBuffers();
+  bool romItems = arguments.size() == 1 && arguments[0] == RomSwitch;
+  TopFileName.clear();
+  if (arguments.size() == 1 && files::FileExists(arguments[0])) {
+    TopFileName = ExpandedPath(arguments[0]);
+    // A top file that cannot be read leaves the editor with no name: give it the new file's.
+    if (LoadEditorFile(TopFileName)) return romItems;
+  }
+  FileNew();
+  return romItems;
+}
+
+files::FileResult ReadEditorFile(const std::string& name) {
+  NewFile();
+  HideCursor();
+  files::FileResult read = ReadIntoText(name);
+  if (!read.Ok) {
+    DisplayEnabled = true;
+    ShowCursor();
+    return read;
+  }
+  SetFilename(name);
+  StripLinefeeds();
+  Modified = false;
+  CursorPos = 0;
+  ShowCursor();
+  return read;
+}
+
+bool LoadEditorFile(const std::string& name) {
+  files::FileResult read = ReadEditorFile(name);
+  if (!read.Ok) Host->ShowError(read.Error);
+  return read.Ok;
+}
+
+bool SaveEditorFile(const std::string& name) {
+  int32_t cursor = CursorPos;
+  bool modified = Modified;
+  InsertLineFeeds();
+  CursorPos = TextLength;
+  EditSlice();
+  files::FileResult written = files::WriteWholeFile(name, TextBuf, static_cast<size_t>(TextLength));
+  StripLinefeeds();
+  Modified = written.Ok ? false : modified;
+  CursorPos = cursor;
+  if (!written.Ok) Host->ShowError(written.Error);
+  return written.Ok;
+}
+
+void SetFilename(const std::string& name) {
+  FileName = name;
+  Host->SetDialogDefaults(files::DirectoryPart(name), files::FileNamePart(name));
+  Host->SetCaption(Caption());
+  Host->EnableCompileTop(!TopFileName.empty());
+}
+
+void SetExtFileMode(const char* extension, uint8_t* buffer, int32_t length, int32_t capacity) {
+  SavedSourceState = {GapPos, TextLength, CursorPos, TopPos, LeftColumn, FileName};
+  UseStorage(buffer, capacity, length);
+  CursorPos = TopPos = LeftColumn = 0;
+  ExtFileMode = true;
+  Host->EnableRunMenu(false);
+  SetFilename(files::ChangeFileExt(FileName, extension));
+  ColumnFlags = 0;
+  MarkFlags = 0;
+  Refresh();
+}
+
+void CancelExtFileMode() {
+  if (!ExtFileMode) return;
+  const SourceState& saved = SavedSourceState;
+  UseStorage(EditBuffer, EditBufferSize, saved.TextLength);
+  GapPos = saved.GapPos;
+  CursorPos = saved.CursorPos;
+  TopPos = saved.TopPos;
+  LeftColumn = saved.LeftColumn;
+  ExtFileMode = false;
+  Host->EnableRunMenu(true);
+  Host->SetWindowHint("");
+  Host->SetStatusText("");
+  Host->CheckListToggle(false);
+  Host->CheckDocToggle(false);
+  SetFilename(saved.FileName);
+  ColumnFlags = 0;
+  MarkFlags = 0;
+  Refresh();
+}
+
+bool CheckFileSave() {
+  if (!Modified) return true;
+  switch (Host->Confirm("Save changes to " + FileName + "?")) {
+    case Answer::Yes:
+      return SaveEditorFile(FileName);
+    case Answer::No:
+      return true;
+    case Answer::Cancel:
+      break;
+  }
+  return false;
+}
+
+void FileNew() {
+  CancelExtFileMode();
+  if (!CheckFileSave()) return;
+  NewFile();
+  SetFilename(Host->CurrentDirectory() + UntitledName);
+}
+
+void FileOpen() {
+  CancelExtFileMode();
+  if (!CheckFileSave()) return;
+  std::optional<std::string> chosen = Host->OpenDialog(OpenTitle);
+  if (chosen) LoadEditorFile(*chosen);
+}
+
+void FileSave() {
+  if (IsUntitled()) {
+    FileSaveAs();
+    return;
+  }
+  SaveEditorFile(FileName);
+}
+
+void FileSaveAs() {
+  std::optional<std::string> chosen = Host->SaveDialog();
+  if (!chosen) return;
+  if (files::FileExists(*chosen) && Host->Confirm("OK to overwrite " + *chosen) != Answer::Yes) {
+    return;
+  }
+  if (SaveEditorFile(*chosen)) SetFilename(*chosen);
+}
+
+void SelectTopFile() {
+  std::optional<std::string> chosen = Host->OpenDialog(SelectTopTitle);
+  if (chosen) TopFileName = *chosen;
+  SetFilename(FileName);
+}
+
+bool CloseQuery() {
+  CancelExtFileMode();
+  return CheckFileSave();
+}
+
+void DropFile(const std::string& path) {
+  CancelExtFileMode();
+  if (CheckFileSave()) LoadEditorFile(path);
+}
+
+void ToggleView(ViewToggle toggle) {
+  if (ExtFileMode) {
+    CancelExtFileMode();
+    return;
+  }
+  const ViewMode& mode = ViewModes[static_cast<int>(toggle)];
+  if (!Compile(build::SearchCurrent, mode.Kasm)) return;
+  uint8_t* buffer = mode.Documentation ? Interface.DocBuffer : Interface.ListBuffer;
+  uint32_t length = mode.Documentation ? Interface.DocLength : Interface.ListLength;
+  SetExtFileMode(mode.Extension, buffer, static_cast<int32_t>(length), OutputCapacity);
+  if (mode.Documentation) {
+    Host->CheckDocToggle(true);
+  } else {
+    Host->CheckListToggle(true);
+  }
+  Host->SetWindowHint(mode.Hint);
+  Host->SetStatusText(mode.Hint);
+}
+
+}  // namespace editor

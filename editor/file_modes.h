@@ -1,0 +1,61 @@
+// Files and view modes of the main window: loading and saving, the caption, the save prompts,
+// the file commands, dropped files, the listing and documentation views, and the build with the
+// editor as its host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editor/editor_host.h"
+#include "files/file_io.h"
+
+namespace editor {
+
+constexpr const char* ApplicationTitle = "Gorsal";
+constexpr const char* UntitledName = "Untitled.brel2";
+
+extern std::string FileName;
+extern std::string TopFileName;  // empty: no top file
+extern bool ExtFileMode;
+
+void SetEditorHost(EditorHost* host);
+EditorHost& CurrentEditorHost();
+
+// Start-up with the command-line arguments (without the program name), once the display has its
+// canvas and geometry: points the editor at its buffer and gives the compiler its listing and
+// documentation buffers; "-rom" alone returns true (the hidden ROM items are to be shown); one
+// existing file becomes the top file and is loaded; otherwise File New.
+bool StartUp(const std::vector<std::string>& arguments);
+
+// Replaces the text by the file's bytes, cleaned; false (after the error box) when it cannot be
+// read or does not fit the buffer: the editor then shows an empty text and FileName stays.
+bool LoadEditorFile(const std::string& name);
+// LoadEditorFile that returns the failure instead of showing it (the build shows it itself).
+files::FileResult ReadEditorFile(const std::string& name);
+// Writes the text with CR LF line ends through a temporary file renamed over the old one; false
+// (after the error box) when it fails, the old file then being whole.
+bool SaveEditorFile(const std::string& name);
+void SetFilename(const std::string& name);
+void SetExtFileMode(const char* extension, uint8_t* buffer, int32_t length, int32_t capacity);
+void CancelExtFileMode();
+// Offers to save unsaved edits; false when the user cancels (or the save fails).
+bool CheckFileSave();
+
+void FileNew();
+void FileOpen();
+void FileSave();
+void FileSaveAs();
+void SelectTopFile();
+// The close query: true when the window may close.
+bool CloseQuery();
+void DropFile(const std::string& path);
+
+enum class ViewToggle { KasmListing, BrelListing, Documentation };
+void ToggleView(ViewToggle toggle);
+
+// The build with the editor as host: which 1 the top file's tree, 2 the current file's; kasm 0
+// or 1. Returns whether it succeeded; a failure has been shown.
+bool Compile(int which, uint8_t kasm);
+
+}  // namespace editor

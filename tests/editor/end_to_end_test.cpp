@@ -1,0 +1,257 @@
+// The real program in a real X server: a KASM2 program typed with real key events, saved with
+// Ctrl+S through the save dialog, compiled and shown as its listing with Ctrl+M, and back to the
+// source with Ctrl+M. With no window manager in the server, the test gives the keyboard focus to
+// the window it types at, as a window manager would.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto WaitLimit = 20s;
+
+// Typed a line at a time, each line ended with the Return key.
+const std::vector<std::string> TypedLines = {"DAT", "        ORG", "start   DRVNOT  #56",
+                                             "        WAITX   #100", "        JMP     #start"};
+// The file Ctrl+S writes, and the object Ctrl+M's compile writes beside it.
+const std::string SavedSource =
+    "DAT\x0D\x0A        ORG\x0D\x0Astart   DRVNOT  #56\x0D\x0A        WAITX   #100\x0D\x0A"
+    "        JMP     #start\x0D\x0A";
+const std::string CompiledObject =
+    "\x5F\x70\x64\xFD\x1F\xC8\x64\xFD\xF4\xFF\x9F\xFD" + std::string(20, '\0');
+
+constexpr const char* SourceCaption = "Gorsal - <NoTopFile> blink.brel2";
+constexpr const char* ListingCaption = "Gorsal - <NoTopFile> blink.lst";
+constexpr const char* ListingHint = "List Mode - Type Ctrl+M to return to source";
+
+bool OnPath(const std::string& program) {
+  std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
+  std::string folder;
+  while (std::getline(path, folder, ':')) {
+    if (access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Runs a shell command and returns its standard output without the final line end.
+std::string Shell(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  pclose(pipe);
+  while (!output.empty() && output.back() == '\n') output.pop_back();
+  return output;
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + WaitLimit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return condition();
+}
+
+// A program started in folder with extra environment variables, ended when this goes.
+class Child {
+ public:
+  Child(const std::vector<std::string>& arguments, const fs::path& folder,
+        const std::vector<std::pair<std::string, std::string>>& environment) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The number of pixels that differ between two grabs of the same window.
+int DifferentPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height();
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
+  }
+  return count;
+}
+
+class EndToEndTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) {
+      GTEST_SKIP() << "Xvfb or xdotool is missing: install the packages xvfb and xdotool "
+                      "(scripts/install-deps.sh) to run the end-to-end test";
+    }
+    char pattern[] = "/tmp/gorsal_end_to_end_XXXXXX";
+    folder_ = mkdtemp(pattern);
+    StartServer();
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    static int argc = 1;
+    static char name[] = "end_to_end_test";
+    static char* argv[] = {name, nullptr};
+    screenshots_ = std::make_unique<QGuiApplication>(argc, argv);
+  }
+
+  void TearDown() override {
+    program_.reset();
+    screenshots_.reset();
+    server_.reset();
+    if (!folder_.empty()) fs::remove_all(folder_);
+  }
+
+  // Xvfb picks a free display and writes its number to the pipe once it accepts clients.
+  void StartServer() {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    server_ = std::make_unique<Child>(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                                 "1280x1024x24", "-nolisten", "tcp"},
+        folder_, std::vector<std::pair<std::string, std::string>>{});
+    close(ready[1]);
+    std::string number;
+    char c;
+    while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ready[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display_ = ":" + number;
+  }
+
+  void StartProgram() {
+    program_ = std::make_unique<Child>(std::vector<std::string>{GORSAL_PATH}, folder_,
+                                       std::vector<std::pair<std::string, std::string>>{
+                                           {"DISPLAY", display_},
+                                           {"QT_QPA_PLATFORM", "xcb"},
+                                           {"QT_QPA_PLATFORMTHEME", ""},
+                                           {"GORSAL_STATUS_LOG", StatusLog().string()}});
+  }
+
+  fs::path StatusLog() const { return folder_ / "status.log"; }
+
+  // The window whose title matches pattern, once it is shown; empty when none comes.
+  std::string FindWindow(const std::string& pattern) {
+    const std::vector<std::string> found =
+        Lines(Shell("timeout 20 xdotool search --sync --onlyvisible --name '" + pattern + "'"));
+    return found.empty() ? "" : found.front();
+  }
+
+  void Focus(const std::string& window) { Shell("xdotool windowfocus --sync " + window); }
+  std::string Title(const std::string& window) { return Shell("xdotool getwindowname " + window); }
+
+  bool WaitForTitle(const std::string& window, const std::string& title) {
+    return WaitFor([&] { return Title(window) == title; });
+  }
+
+  QImage Grab(const std::string& window) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(std::stoul(window))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+
+  std::vector<std::string> Status() { return Lines(ReadFile(StatusLog())); }
+  bool LastStatusIs(const std::string& text) {
+    const std::vector<std::string> status = Status();
+    return !status.empty() && status.back() == text;
+  }
+
+  fs::path folder_;
+  std::string display_;
+  std::unique_ptr<Child> server_;
+  std::unique_ptr<Child> program_;
+  std::unique_ptr<QGuiApplication> screenshots_;
+};
+
+TEST_F(EndToEndTest, TypeSaveCompileAndToggleTheListing) {
+  StartProgram();
+  const std::string window = FindWindow("^Gorsal - ");
+  ASSERT_FALSE(window.empty()) << "the main window did not appear";
+  ASSERT_EQ(Title(window), "Gorsal - <NoTopFile> Untitled.brel2");
+
+  Focus(window);
+  for (const std::string& line : TypedLines) {
+    Shell("xdotool type --delay 15 '" + line + "'");
+    Shell("xdotool key Return");
+  }
+  Shell("xdotool key ctrl+s");
+  const std::string dialog = FindWindow("^Save File$");
+  ASSERT_FALSE(dialog.empty()) << "Ctrl+S did not open the save dialog";
+  Focus(dialog);
+  Shell("xdotool key ctrl+a");
+  Shell("xdotool type --delay 15 blink.brel2");
+  Shell("xdotool key Return");
+  ASSERT_TRUE(WaitForTitle(window, SourceCaption)) << Title(window);
+  EXPECT_EQ(ReadFile(folder_ / "blink.brel2"), SavedSource);
+
+  Focus(window);
+  const QImage source = Grab(window);
+  Shell("xdotool key ctrl+m");
+  ASSERT_TRUE(WaitForTitle(window, ListingCaption)) << Title(window);
+  EXPECT_EQ(ReadFile(folder_ / "blink.obj"), CompiledObject);
+  EXPECT_TRUE(fs::exists(folder_ / "blink.TXT"));
+  ASSERT_TRUE(WaitFor([&] { return LastStatusIs(ListingHint); }));
+  const std::vector<std::string> status = Status();
+  EXPECT_EQ(std::vector<std::string>(status.end() - 2, status.end()),
+            std::vector<std::string>({"Compilation Successful", ListingHint}));
+  EXPECT_TRUE(WaitFor([&] { return DifferentPixels(source, Grab(window)) > 1000; }))
+      << "the listing is drawn in the window";
+
+  Focus(window);
+  Shell("xdotool key ctrl+m");
+  ASSERT_TRUE(WaitForTitle(window, SourceCaption)) << Title(window);
+  ASSERT_TRUE(WaitFor([&] { return LastStatusIs(""); }));
+  // The source is drawn as before; only the blinking cursor bar may differ.
+  EXPECT_TRUE(WaitFor([&] { return DifferentPixels(source, Grab(window)) < 64; }));
+}
+
+}  // namespace

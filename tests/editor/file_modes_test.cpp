@@ -1,0 +1,987 @@
+// Files, view modes and the build in the editor, on real files in a temporary folder, through a
+// window double that records what the window shows and answers its questions from a script.
+#include "editor/file_modes.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "compiler/core/compiler_interface.h"
+#include "editor/display.h"
+#include "editor/text_buffer.h"
+#include "tests/editor/recording_canvas.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using compiler::Interface;
+using editor::Answer;
+using editor::ViewToggle;
+
+// Bytes as hex pairs separated by spaces.
+std::string AsHex(const std::string& bytes) {
+  std::string hex;
+  for (unsigned char c : bytes) {
+    constexpr char Digits[] = "0123456789ABCDEF";
+    if (!hex.empty()) hex += ' ';
+    hex += Digits[c >> 4];
+    hex += Digits[c & 15];
+  }
+  return hex;
+}
+
+// The editor's text, read through the gap.
+std::string Text() {
+  std::string text;
+  for (int32_t i = 0; i < editor::TextLength; i++) {
+    int32_t at = i < editor::GapPos ? i : i + editor::TextBufSize - editor::TextLength;
+    text += static_cast<char>(editor::TextBuf[at]);
+  }
+  return text;
+}
+
+std::string Bytes(const uint8_t* data, uint32_t length) {
+  return std::string(reinterpret_cast<const char*>(data), length);
+}
+
+// The window: records the caption, menu states, status and hint, logs every question, dialog and
+// box, and answers from its script. Paths below Root are logged as "<dir>/name".
+class ScriptedWindow : public editor::EditorHost {
+ public:
+  std::string Root;
+  std::deque<Answer> Answers;
+  std::deque<std::optional<std::string>> Dialogs;  // names below Root; nothing: cancelled
+  bool AutoSaveChecked = false;
+
+  std::vector<std::string> Log;
+  std::string Caption, Status, Hint, DialogFolder, DialogName, ProgressCaption;
+  bool CompileTopEnabled = false, RunMenuEnabled = true, ListChecked = false, DocChecked = false;
+  bool ProgressShown = false;
+  bool PaintedDuringBuild = false;  // the text was drawn while the progress window was up
+
+  // The editor as the compile error box found it.
+  struct ErrorScene {
+    std::string Selected;
+    uint8_t MarkFlags;
+    bool DisplayEnabled;
+    std::string Status;
+    bool ProgressShown;
+  };
+  std::vector<ErrorScene> ErrorScenes;
+
+  std::string Short(std::string text) const {
+    for (size_t at; (at = text.find(Root)) != std::string::npos;)
+      text.replace(at, Root.size(), "<dir>");
+    return text;
+  }
+
+  Answer Confirm(const std::string& question) override {
+    Log.push_back("confirm " + Short(question));
+    if (Answers.empty()) {
+      ADD_FAILURE() << "unexpected question: " << question;
+      return Answer::Cancel;
+    }
+    Answer answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+  }
+  std::optional<std::string> OpenDialog(const std::string& title) override {
+    Log.push_back("open dialog " + title);
+    return NextDialog();
+  }
+  std::optional<std::string> SaveDialog() override {
+    Log.push_back("save dialog");
+    return NextDialog();
+  }
+  void SetDialogDefaults(const std::string& folder, const std::string& name) override {
+    DialogFolder = Short(folder);
+    DialogName = name;
+  }
+  void ShowError(const std::string& message) override { Log.push_back("error " + Short(message)); }
+  void ShowCompileErrorBox(const std::string& message) override {
+    Log.push_back("compile error " + message);
+    int32_t start = std::min(editor::MarkPos, editor::CursorPos);
+    int32_t finish = std::max(editor::MarkPos, editor::CursorPos);
+    ErrorScenes.push_back({Text().substr(start, finish - start), editor::MarkFlags,
+                           editor::DisplayEnabled, Status, ProgressShown});
+  }
+  void SetCaption(const std::string& caption) override { Caption = caption; }
+  void EnableCompileTop(bool enabled) override { CompileTopEnabled = enabled; }
+  void EnableRunMenu(bool enabled) override { RunMenuEnabled = enabled; }
+  void CheckListToggle(bool checked) override { ListChecked = checked; }
+  void CheckDocToggle(bool checked) override { DocChecked = checked; }
+  void SetWindowHint(const std::string& hint) override { Hint = hint; }
+  void SetStatusText(const std::string& text) override { Status = text; }
+  bool AutoSave() override { return AutoSaveChecked; }
+  void ShowProgress(const std::string& caption) override {
+    ProgressCaption = caption;
+    ProgressShown = true;
+  }
+  void SetProgressStatus(const std::string&) override {
+    if (editor::DisplayEnabled) PaintedDuringBuild = true;
+  }
+  void HideProgress() override { ProgressShown = false; }
+  std::string ProgramPath() override { return Root + "/bin/gorsal"; }
+  std::string CurrentDirectory() override { return Root + "/"; }
+
+ private:
+  std::optional<std::string> NextDialog() {
+    if (Dialogs.empty()) {
+      ADD_FAILURE() << "unexpected dialog";
+      return std::nullopt;
+    }
+    std::optional<std::string> chosen = Dialogs.front();
+    Dialogs.pop_front();
+    return chosen ? std::optional<std::string>(Root + "/" + *chosen) : std::nullopt;
+  }
+};
+
+// Lowers the largest file this process may write, so that a save fails half-way.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit lowered = old_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+
+ private:
+  rlimit old_;
+};
+
+constexpr const char* Kasm = "DAT\r\n  long 1\r\n";
+// Compiles as a Brel2 program and as KASM2.
+constexpr const char* Mixed = "DAT\r\n  long 1\r\nPUB go\r\n";
+
+// A started editor on an 80 x 28 window whose current folder is the test's folder, which holds
+// a.brel2 and b.brel2.
+class FileModesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::path folder = fs::temp_directory_path() / ("gorsal_file_modes_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    root_ = fs::canonical(folder);
+    window_.Root = root_.string();
+    editor::SetCanvas(&canvas_);
+    editor::SetEditorHost(&window_);
+    editor::Modified = false;
+    editor::ResizeDisplay(650, 480, 20);
+    editor::StartUp({});
+    Write("a.brel2", "alpha\r\n");
+    Write("b.brel2", "beta\r\n");
+  }
+  void TearDown() override {
+    editor::SetEditorHost(nullptr);
+    fs::remove_all(root_);
+  }
+
+  std::string Path(const std::string& name) const { return (root_ / name).string(); }
+  void Write(const std::string& name, const std::string& content) const {
+    std::ofstream(root_ / name, std::ios::binary) << content;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(root_ / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  bool Exists(const std::string& name) const { return fs::exists(root_ / name); }
+  std::vector<std::string> Folder() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  void Load(const std::string& name) { ASSERT_TRUE(editor::LoadEditorFile(Path(name))); }
+  void Type(const char* text) { editor::EditInsertString(text); }
+  void MoveTo(int32_t offset) {
+    editor::CursorPos = offset;
+    editor::HideCursor();
+    editor::ShowCursor();
+  }
+
+  fs::path root_;
+  ScriptedWindow window_;
+  editor::RecordingCanvas canvas_;
+};
+
+TEST_F(FileModesTest, LoadTurnsLineEndsIntoCrAndSaveWritesCrLf) {
+  struct Case {
+    std::string OnDisk;
+    const char* Held;   // the text in the editor, hex
+    const char* Saved;  // the file written back, hex
+  };
+  const Case cases[] = {
+      {"a\r\nb\nc", "61 0D 62 0D 63", "61 0D 0A 62 0D 0A 63"},
+      {"\r\r\n\n\r", "0D 0D 0D 0D", "0D 0A 0D 0A 0D 0A 0D 0A"},
+      {std::string("a\tb\0\x01\x1f\x7f\x80\xff", 10), "61 09 62 7F 80 FF", "61 09 62 7F 80 FF"},
+      {"x\r\n", "78 0D", "78 0D 0A"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(AsHex(c.OnDisk));
+    Write("in.brel2", c.OnDisk);
+    Load("in.brel2");
+    EXPECT_EQ(AsHex(Text()), c.Held);
+    EXPECT_EQ(editor::CursorPos, 0);
+    EXPECT_FALSE(editor::Modified);
+    EXPECT_EQ(editor::FileName, Path("in.brel2"));
+
+    int32_t cursor = editor::TextLength / 2;
+    MoveTo(cursor);
+    editor::Modified = true;
+    ASSERT_TRUE(editor::SaveEditorFile(Path("out.brel2")));
+    EXPECT_EQ(AsHex(Read("out.brel2")), c.Saved);
+    EXPECT_EQ(AsHex(Text()), c.Held);
+    EXPECT_EQ(editor::CursorPos, cursor);
+    EXPECT_FALSE(editor::Modified);
+    EXPECT_EQ(editor::FileName, Path("in.brel2"));
+  }
+  EXPECT_TRUE(window_.Log.empty()) << ::testing::PrintToString(window_.Log);
+}
+
+TEST_F(FileModesTest, FailedSaveKeepsTheOldFileWholeAndTheEditsUnsaved) {
+  Load("a.brel2");
+  Type("a longer first line\r");
+  MoveTo(3);
+  const std::string edited = Text();
+  {
+    FileSizeLimit limit(8);
+    editor::FileSave();
+  }
+  EXPECT_EQ(window_.Log, std::vector<std::string>{"error <dir>/a.brel2: File too large"});
+  EXPECT_EQ(Read("a.brel2"), "alpha\r\n");
+  EXPECT_EQ(Folder(), (std::vector<std::string>{"a.brel2", "b.brel2"}));
+  EXPECT_EQ(Text(), edited);
+  EXPECT_EQ(editor::CursorPos, 3);
+  EXPECT_TRUE(editor::Modified);
+
+  // The close query offers the save again; failing again, it keeps the window open.
+  window_.Log.clear();
+  window_.Answers = {Answer::Yes};
+  {
+    FileSizeLimit limit(8);
+    EXPECT_FALSE(editor::CloseQuery());
+  }
+  const std::vector<std::string> asked = {"confirm Save changes to <dir>/a.brel2?",
+                                          "error <dir>/a.brel2: File too large"};
+  EXPECT_EQ(window_.Log, asked);
+  EXPECT_EQ(Read("a.brel2"), "alpha\r\n");
+}
+
+TEST_F(FileModesTest, FileLargerThanTheBufferIsRefused) {
+  constexpr int32_t Size = editor::EditBufferSize;
+  struct Case {
+    int32_t Size;
+    std::vector<std::string> LoadLog;     // empty: loaded
+    std::vector<std::string> CompileLog;  // after loading
+  };
+  const Case cases[] = {
+      {Size - 1, {}, {}},
+      {Size,
+       {},
+       {"error <dir>/big.brel2: the file is too large to compile (the compiler takes at most "
+        "9,999,999 bytes)"}},
+      {Size + 1,
+       {"error <dir>/big.brel2: the file is larger than the editor's buffer of 10,000,000 bytes"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Size);
+    // A lone CR is kept as it is, so the text is as long as the file.
+    Write("big.brel2", "DAT\r" + std::string(c.Size - 4, ' '));
+    fs::remove(root_ / "big.obj");
+    editor::FileNew();
+    window_.Log.clear();
+    bool loaded = editor::LoadEditorFile(Path("big.brel2"));
+    EXPECT_EQ(window_.Log, c.LoadLog);
+    EXPECT_EQ(loaded, c.LoadLog.empty());
+    if (!loaded) {
+      EXPECT_EQ(editor::TextLength, 0);
+      EXPECT_EQ(editor::FileName, Path("Untitled.brel2"));
+      EXPECT_EQ(window_.Caption, "Gorsal - <NoTopFile> Untitled.brel2");
+      EXPECT_TRUE(editor::DisplayEnabled);
+      continue;
+    }
+    EXPECT_EQ(editor::TextLength, c.Size);
+    window_.Log.clear();
+    EXPECT_EQ(editor::Compile(2, 1), c.CompileLog.empty());
+    EXPECT_EQ(window_.Log, c.CompileLog);
+    EXPECT_EQ(Exists("big.obj"), c.CompileLog.empty());
+  }
+}
+
+TEST_F(FileModesTest, CaptionNamesTheTopFileAndTheFileShown) {
+  struct Case {
+    const char* Title;
+    std::string TopBefore;
+    std::optional<std::string> Chosen;
+    std::string Top;
+    const char* Caption;
+    bool CompileTop;
+  };
+  const Case cases[] = {
+      {"no top file chosen", "", std::nullopt, "", "Gorsal - <NoTopFile> a.brel2", false},
+      {"a top file chosen", "", "b.brel2", Path("b.brel2"), "Gorsal - <b.brel2> a.brel2", true},
+      {"the choice cancelled keeps the top file", Path("b.brel2"), std::nullopt, Path("b.brel2"),
+       "Gorsal - <b.brel2> a.brel2", true},
+  };
+  Load("a.brel2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    editor::TopFileName = c.TopBefore;
+    window_.Log.clear();
+    window_.Dialogs = {c.Chosen};
+    editor::SelectTopFile();
+    EXPECT_EQ(window_.Log, std::vector<std::string>{"open dialog Select Top File"});
+    EXPECT_EQ(editor::TopFileName, c.Top);
+    EXPECT_EQ(window_.Caption, c.Caption);
+    EXPECT_EQ(window_.CompileTopEnabled, c.CompileTop);
+    EXPECT_EQ(editor::FileName, Path("a.brel2"));
+    EXPECT_EQ(window_.DialogFolder, "<dir>/");
+    EXPECT_EQ(window_.DialogName, "a.brel2");
+  }
+}
+
+enum class Before { Loaded, Edited, NewEdited };
+
+TEST_F(FileModesTest, FileCommandsAskAndActAsAnswered) {
+  struct Case {
+    const char* Title;
+    Before Start;  // a.brel2 as loaded, a.brel2 with "!" typed, a new file with "new" typed
+    bool (*Command)();
+    std::vector<Answer> Answers;
+    std::vector<std::optional<std::string>> Dialogs;
+    std::vector<std::string> Log;
+    const char* Shown;
+    std::string Text;
+    bool Modified;
+    std::map<std::string, std::string> Files;  // the folder afterwards
+    bool Result = true;                        // of the close query
+  };
+  auto newFile = [] {
+    editor::FileNew();
+    return true;
+  };
+  auto open = [] {
+    editor::FileOpen();
+    return true;
+  };
+  auto save = [] {
+    editor::FileSave();
+    return true;
+  };
+  auto saveAs = [] {
+    editor::FileSaveAs();
+    return true;
+  };
+  auto close = [] { return editor::CloseQuery(); };
+  auto drop = [] {
+    editor::DropFile(editor::CurrentEditorHost().CurrentDirectory() + "b.brel2");
+    return true;
+  };
+  const std::string saveA = "confirm Save changes to <dir>/a.brel2?";
+  const std::map<std::string, std::string> untouched = {{"a.brel2", "alpha\r\n"},
+                                                        {"b.brel2", "beta\r\n"}};
+  const std::map<std::string, std::string> aSaved = {{"a.brel2", "!alpha\r\n"},
+                                                     {"b.brel2", "beta\r\n"}};
+  const std::map<std::string, std::string> cWritten = {
+      {"a.brel2", "alpha\r\n"}, {"b.brel2", "beta\r\n"}, {"c.brel2", "!alpha\r\n"}};
+  const Case cases[] = {
+      {"New on an unedited file",
+       Before::Loaded,
+       newFile,
+       {},
+       {},
+       {},
+       "Untitled.brel2",
+       "",
+       false,
+       untouched},
+      {"New saving the edits",
+       Before::Edited,
+       newFile,
+       {Answer::Yes},
+       {},
+       {saveA},
+       "Untitled.brel2",
+       "",
+       false,
+       aSaved},
+      {"New dropping the edits",
+       Before::Edited,
+       newFile,
+       {Answer::No},
+       {},
+       {saveA},
+       "Untitled.brel2",
+       "",
+       false,
+       untouched},
+      {"New cancelled",
+       Before::Edited,
+       newFile,
+       {Answer::Cancel},
+       {},
+       {saveA},
+       "a.brel2",
+       "!alpha\r",
+       true,
+       untouched},
+      {"Open",
+       Before::Loaded,
+       open,
+       {},
+       {"b.brel2"},
+       {"open dialog Open File"},
+       "b.brel2",
+       "beta\r",
+       false,
+       untouched},
+      {"Open saving the edits first",
+       Before::Edited,
+       open,
+       {Answer::Yes},
+       {"b.brel2"},
+       {saveA, "open dialog Open File"},
+       "b.brel2",
+       "beta\r",
+       false,
+       aSaved},
+      {"Open with the dialog cancelled",
+       Before::Loaded,
+       open,
+       {},
+       {std::nullopt},
+       {"open dialog Open File"},
+       "a.brel2",
+       "alpha\r",
+       false,
+       untouched},
+      {"Open cancelled at the save prompt",
+       Before::Edited,
+       open,
+       {Answer::Cancel},
+       {},
+       {saveA},
+       "a.brel2",
+       "!alpha\r",
+       true,
+       untouched},
+      {"Save writes a named file without asking",
+       Before::Edited,
+       save,
+       {},
+       {},
+       {},
+       "a.brel2",
+       "!alpha\r",
+       false,
+       aSaved},
+      {"Save of a new file asks for its name",
+       Before::NewEdited,
+       save,
+       {},
+       {"c.brel2"},
+       {"save dialog"},
+       "c.brel2",
+       "new",
+       false,
+       {{"a.brel2", "alpha\r\n"}, {"b.brel2", "beta\r\n"}, {"c.brel2", "new"}}},
+      {"Save As with the dialog cancelled",
+       Before::Edited,
+       saveAs,
+       {},
+       {std::nullopt},
+       {"save dialog"},
+       "a.brel2",
+       "!alpha\r",
+       true,
+       untouched},
+      {"Save As a new name",
+       Before::Edited,
+       saveAs,
+       {},
+       {"c.brel2"},
+       {"save dialog"},
+       "c.brel2",
+       "!alpha\r",
+       false,
+       cWritten},
+      {"Save As over a file, confirmed",
+       Before::Edited,
+       saveAs,
+       {Answer::Yes},
+       {"b.brel2"},
+       {"save dialog", "confirm OK to overwrite <dir>/b.brel2"},
+       "b.brel2",
+       "!alpha\r",
+       false,
+       {{"a.brel2", "alpha\r\n"}, {"b.brel2", "!alpha\r\n"}}},
+      {"Save As over a file, answered No",
+       Before::Edited,
+       saveAs,
+       {Answer::No},
+       {"b.brel2"},
+       {"save dialog", "confirm OK to overwrite <dir>/b.brel2"},
+       "a.brel2",
+       "!alpha\r",
+       true,
+       untouched},
+      {"Save As over a file, cancelled",
+       Before::Edited,
+       saveAs,
+       {Answer::Cancel},
+       {"b.brel2"},
+       {"save dialog", "confirm OK to overwrite <dir>/b.brel2"},
+       "a.brel2",
+       "!alpha\r",
+       true,
+       untouched},
+      {"Close with nothing to save",
+       Before::Loaded,
+       close,
+       {},
+       {},
+       {},
+       "a.brel2",
+       "alpha\r",
+       false,
+       untouched},
+      {"Close saving the edits",
+       Before::Edited,
+       close,
+       {Answer::Yes},
+       {},
+       {saveA},
+       "a.brel2",
+       "!alpha\r",
+       false,
+       aSaved},
+      {"Close dropping the edits",
+       Before::Edited,
+       close,
+       {Answer::No},
+       {},
+       {saveA},
+       "a.brel2",
+       "!alpha\r",
+       true,
+       untouched},
+      {"Close cancelled keeps the window open",
+       Before::Edited,
+       close,
+       {Answer::Cancel},
+       {},
+       {saveA},
+       "a.brel2",
+       "!alpha\r",
+       true,
+       untouched,
+       false},
+      {"A dropped file, saving the edits first",
+       Before::Edited,
+       drop,
+       {Answer::Yes},
+       {},
+       {saveA},
+       "b.brel2",
+       "beta\r",
+       false,
+       aSaved},
+      {"A dropped file cancelled at the save prompt",
+       Before::Edited,
+       drop,
+       {Answer::Cancel},
+       {},
+       {saveA},
+       "a.brel2",
+       "!alpha\r",
+       true,
+       untouched},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    fs::remove(root_ / "c.brel2");
+    Write("a.brel2", "alpha\r\n");
+    Write("b.brel2", "beta\r\n");
+    if (c.Start == Before::NewEdited) {
+      editor::FileNew();
+      Type("new");
+    } else {
+      Load("a.brel2");
+      if (c.Start == Before::Edited) Type("!");
+    }
+    window_.Log.clear();
+    window_.Answers.assign(c.Answers.begin(), c.Answers.end());
+    window_.Dialogs.assign(c.Dialogs.begin(), c.Dialogs.end());
+    EXPECT_EQ(c.Command(), c.Result);
+    EXPECT_EQ(window_.Log, c.Log);
+    EXPECT_EQ(editor::FileName, Path(c.Shown));
+    EXPECT_EQ(window_.Caption, std::string("Gorsal - <NoTopFile> ") + c.Shown);
+    EXPECT_EQ(Text(), c.Text);
+    EXPECT_EQ(editor::Modified, c.Modified);
+    std::map<std::string, std::string> files;
+    for (const std::string& name : Folder()) files[name] = Read(name);
+    EXPECT_EQ(files, c.Files);
+    EXPECT_TRUE(window_.Answers.empty());
+    EXPECT_TRUE(window_.Dialogs.empty());
+  }
+}
+
+TEST_F(FileModesTest, KasmListingToggleTwiceReturnsToTheSourceAsItWas) {
+  std::string source = "DAT\r\n";
+  for (int i = 0; i < 60; i++) {
+    source += "  long " + std::to_string(i) + "  ' " + std::string(100, '-') + "\r\n";
+  }
+  source += "  long 60";  // no line end: loading leaves the gap before this line, not at the end
+  Write("k.brel2", source);
+  Load("k.brel2");
+  const std::string text = Text();
+  MoveTo(static_cast<int32_t>(text.find("long 50")) + 90);
+  ASSERT_GT(editor::TopPos, 0);
+  ASSERT_GT(editor::LeftColumn, 0);
+  const int32_t cursor = editor::CursorPos, top = editor::TopPos, left = editor::LeftColumn;
+
+  editor::ToggleView(ViewToggle::KasmListing);
+  EXPECT_TRUE(editor::ExtFileMode);
+  EXPECT_EQ(window_.ProgressCaption, "Compiler");
+  EXPECT_EQ(editor::TextBuf, Interface.ListBuffer);
+  EXPECT_EQ(Text(), Bytes(Interface.ListBuffer, Interface.ListLength));
+  EXPECT_NE(editor::TextLength, 0);
+  EXPECT_EQ(editor::CursorPos, 0);
+  EXPECT_EQ(editor::TopPos, 0);
+  EXPECT_EQ(editor::LeftColumn, 0);
+  EXPECT_EQ(editor::FileName, Path("k.lst"));
+  EXPECT_EQ(window_.Caption, "Gorsal - <NoTopFile> k.lst");
+  EXPECT_FALSE(window_.RunMenuEnabled);
+  EXPECT_TRUE(window_.ListChecked);
+  EXPECT_FALSE(window_.DocChecked);
+  EXPECT_EQ(window_.Hint, "List Mode - Type Ctrl+M to return to source");
+  EXPECT_EQ(window_.Status, "List Mode - Type Ctrl+M to return to source");
+  EXPECT_TRUE(Exists("k.obj"));
+  EXPECT_TRUE(Exists("k.TXT"));
+
+  fs::remove(root_ / "k.obj");
+  editor::ToggleView(ViewToggle::KasmListing);
+  EXPECT_FALSE(editor::ExtFileMode);
+  EXPECT_FALSE(Exists("k.obj"));  // returning compiles nothing
+  EXPECT_EQ(editor::TextBuf, editor::EditBuffer);
+  EXPECT_EQ(editor::TextBufSize, editor::EditBufferSize);
+  EXPECT_EQ(Text(), text);
+  EXPECT_EQ(editor::CursorPos, cursor);
+  EXPECT_EQ(editor::TopPos, top);
+  EXPECT_EQ(editor::LeftColumn, left);
+  EXPECT_EQ(editor::FileName, Path("k.brel2"));
+  EXPECT_EQ(window_.Caption, "Gorsal - <NoTopFile> k.brel2");
+  EXPECT_TRUE(window_.RunMenuEnabled);
+  EXPECT_FALSE(window_.ListChecked);
+  EXPECT_EQ(window_.Hint, "");
+  EXPECT_EQ(window_.Status, "");
+  EXPECT_TRUE(window_.Log.empty()) << ::testing::PrintToString(window_.Log);
+}
+
+TEST_F(FileModesTest, EachToggleShowsItsViewAndAnyToggleReturnsToTheSource) {
+  struct Case {
+    ViewToggle Toggle;
+    ViewToggle Return;
+    const char* Shown;
+    bool Documentation;
+    const char* Hint;
+  };
+  const Case cases[] = {
+      {ViewToggle::KasmListing, ViewToggle::Documentation, "m.lst", false,
+       "List Mode - Type Ctrl+M to return to source"},
+      {ViewToggle::BrelListing, ViewToggle::KasmListing, "m.lst", false,
+       "List Mode - Type Ctrl+L to return to source"},
+      {ViewToggle::Documentation, ViewToggle::BrelListing, "m.txt", true,
+       "Documentation Mode - Type Ctrl+D to return to source"},
+  };
+  Write("m.brel2", Mixed);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Hint);
+    Load("m.brel2");
+    editor::ToggleView(c.Toggle);
+    ASSERT_TRUE(editor::ExtFileMode);
+    const uint8_t* buffer = c.Documentation ? Interface.DocBuffer : Interface.ListBuffer;
+    uint32_t length = c.Documentation ? Interface.DocLength : Interface.ListLength;
+    EXPECT_EQ(editor::TextBuf, buffer);
+    EXPECT_EQ(Text(), Bytes(buffer, length));
+    EXPECT_EQ(editor::FileName, Path(c.Shown));
+    EXPECT_EQ(window_.ListChecked, !c.Documentation);
+    EXPECT_EQ(window_.DocChecked, c.Documentation);
+    EXPECT_EQ(window_.Hint, c.Hint);
+    EXPECT_EQ(window_.Status, c.Hint);
+    EXPECT_FALSE(window_.RunMenuEnabled);
+
+    fs::remove(root_ / "m.obj");
+    editor::ToggleView(c.Return);
+    EXPECT_FALSE(editor::ExtFileMode);
+    EXPECT_FALSE(Exists("m.obj"));
+    EXPECT_EQ(Text(), "DAT\r  long 1\rPUB go\r");
+    EXPECT_EQ(editor::FileName, Path("m.brel2"));
+    EXPECT_FALSE(window_.ListChecked);
+    EXPECT_FALSE(window_.DocChecked);
+    EXPECT_EQ(window_.Hint, "");
+    EXPECT_TRUE(window_.RunMenuEnabled);
+  }
+  EXPECT_TRUE(window_.Log.empty()) << ::testing::PrintToString(window_.Log);
+}
+
+TEST_F(FileModesTest, CompileErrorIsSelectedInTheSubObjectThatHoldsIt) {
+  Write("main.brel2", "OBJ\r\n  c : \"child\"\r\nPUB go\r\n");
+  Write("child.brel2", "PUB go\r\n  x := 1\r\n");
+  Load("main.brel2");
+  editor::ToggleView(ViewToggle::BrelListing);
+
+  const std::vector<std::string> shown = {"compile error Expected an instruction or variable."};
+  EXPECT_EQ(window_.Log, shown);
+  ASSERT_EQ(window_.ErrorScenes.size(), 1u);
+  const ScriptedWindow::ErrorScene& scene = window_.ErrorScenes[0];
+  EXPECT_EQ(scene.Selected, "x");
+  EXPECT_EQ(scene.MarkFlags, 1);
+  EXPECT_TRUE(scene.DisplayEnabled);
+  EXPECT_FALSE(scene.ProgressShown);
+  EXPECT_EQ(scene.Status, "ERROR: Expected an instruction or variable.");
+
+  EXPECT_EQ(editor::FileName, Path("child.brel2"));
+  EXPECT_EQ(window_.Caption, "Gorsal - <NoTopFile> child.brel2");
+  EXPECT_EQ(Text(), "PUB go\r  x := 1\r");
+  EXPECT_EQ(editor::MarkPos, 9);
+  EXPECT_EQ(editor::CursorPos, 10);
+  EXPECT_EQ(editor::MarkFlags, 0);
+  EXPECT_EQ(window_.Status, "ERROR: Expected an instruction or variable.");
+  EXPECT_FALSE(editor::ExtFileMode);
+  EXPECT_TRUE(window_.RunMenuEnabled);
+  EXPECT_FALSE(window_.ListChecked);
+  EXPECT_TRUE(editor::DisplayEnabled);
+  EXPECT_FALSE(window_.PaintedDuringBuild);
+}
+
+TEST_F(FileModesTest, DroppedFileDuringAViewModeReturnsToTheSourceFirst) {
+  Write("m.brel2", Mixed);
+  Load("m.brel2");
+  editor::ToggleView(ViewToggle::BrelListing);
+  ASSERT_TRUE(editor::ExtFileMode);
+  Type("#");  // an edit of the listing
+
+  window_.Answers = {Answer::Yes};
+  editor::DropFile(Path("b.brel2"));
+  EXPECT_EQ(window_.Log, std::vector<std::string>{"confirm Save changes to <dir>/m.brel2?"});
+  EXPECT_EQ(Read("m.brel2"), Mixed);  // the source, not the listing
+  EXPECT_FALSE(Exists("m.lst"));
+  EXPECT_FALSE(editor::ExtFileMode);
+  EXPECT_EQ(editor::TextBuf, editor::EditBuffer);
+  EXPECT_EQ(editor::FileName, Path("b.brel2"));
+  EXPECT_EQ(Text(), "beta\r");
+  EXPECT_TRUE(window_.RunMenuEnabled);
+  EXPECT_FALSE(window_.ListChecked);
+  EXPECT_EQ(window_.Hint, "");
+}
+
+TEST_F(FileModesTest, BuildSavesEditsFirstOrAsksAsTheAutoSaveItemSays) {
+  struct Case {
+    const char* Title;
+    bool Untitled;
+    bool Edited;  // a comment line typed at the end, the cursor after it
+    bool AutoSave;
+    std::vector<Answer> Answers;
+    std::vector<std::string> Log;
+    bool Built;
+    std::string OnDisk;  // the source afterwards
+    std::string Text;    // the text shown afterwards
+    bool Modified;
+  };
+  const std::string kasm = Kasm;
+  const std::string edited = "DAT\r\n  long 1\r\n' x\r\n";
+  const std::string saveK = "confirm Save changes to <dir>/k.brel2?";
+  const Case cases[] = {
+      {"unedited: nothing asked",
+       false,
+       false,
+       false,
+       {},
+       {},
+       true,
+       kasm,
+       "DAT\r  long 1\r",
+       false},
+      {"edited with auto-save: saved unasked",
+       false,
+       true,
+       true,
+       {},
+       {},
+       true,
+       edited,
+       "DAT\r  long 1\r' x\r",
+       false},
+      {"edited, saved when asked",
+       false,
+       true,
+       false,
+       {Answer::Yes},
+       {saveK},
+       true,
+       edited,
+       "DAT\r  long 1\r' x\r",
+       false},
+      {"edited, not saved: the file on disk is built and shown",
+       false,
+       true,
+       false,
+       {Answer::No},
+       {saveK},
+       true,
+       kasm,
+       "DAT\r  long 1\r",
+       false},
+      {"edited, cancelled: nothing is built",
+       false,
+       true,
+       false,
+       {Answer::Cancel},
+       {saveK},
+       false,
+       kasm,
+       "DAT\r  long 1\r' x\r",
+       true},
+      {"a new file with auto-save: saved under its name and built",
+       true,
+       true,
+       true,
+       {},
+       {},
+       true,
+       "DAT\r\n  long 1\r\n' x\r\n",
+       "DAT\r  long 1\r' x\r",
+       false},
+      {"a new unedited file: nothing asked, nothing to load",
+       true,
+       false,
+       false,
+       {},
+       {"error <dir>/Untitled.brel2: No such file or directory"},
+       false,
+       "",
+       "",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    for (const char* name : {"k.brel2", "k.obj", "Untitled.brel2", "Untitled.obj"}) {
+      fs::remove(root_ / name);
+    }
+    const char* name = c.Untitled ? "Untitled.brel2" : "k.brel2";
+    editor::Modified = false;  // the edits of the case before are not to be saved
+    if (c.Untitled) {
+      editor::FileNew();
+      if (c.Edited) Type("DAT\r  long 1\r");
+    } else {
+      Write(name, Kasm);
+      Load(name);
+    }
+    MoveTo(editor::TextLength);
+    if (c.Edited) Type("' x\r");
+    window_.AutoSaveChecked = c.AutoSave;
+    window_.Answers.assign(c.Answers.begin(), c.Answers.end());
+    window_.Log.clear();
+    window_.Status.clear();
+    window_.PaintedDuringBuild = false;
+
+    EXPECT_EQ(editor::Compile(2, 1), c.Built);
+    EXPECT_EQ(window_.Log, c.Log);
+    EXPECT_EQ(Exists(c.Untitled ? "Untitled.obj" : "k.obj"), c.Built);
+    EXPECT_EQ(Read(name), c.OnDisk);
+    EXPECT_EQ(Text(), c.Text);
+    EXPECT_EQ(editor::Modified, c.Modified);
+    EXPECT_EQ(editor::CursorPos, editor::TextLength);
+    EXPECT_EQ(editor::FileName, Path(name));
+    EXPECT_EQ(window_.Status, c.Built ? "Compilation Successful" : "");
+    EXPECT_TRUE(editor::DisplayEnabled);
+    EXPECT_FALSE(window_.ProgressShown);
+    EXPECT_FALSE(window_.PaintedDuringBuild);
+  }
+}
+
+TEST_F(FileModesTest, TopFileBuildWithANewFileShownReturnsToTheNewFile) {
+  Write("k.brel2", Kasm);
+  editor::TopFileName = Path("k.brel2");
+  editor::FileNew();
+  EXPECT_TRUE(editor::Compile(1, 1));
+  EXPECT_TRUE(window_.Log.empty()) << ::testing::PrintToString(window_.Log);
+  EXPECT_TRUE(Exists("k.obj"));
+  EXPECT_EQ(editor::FileName, Path("Untitled.brel2"));
+  EXPECT_EQ(window_.Caption, "Gorsal - <k.brel2> Untitled.brel2");
+  EXPECT_EQ(Text(), "");
+  EXPECT_EQ(window_.Status, "Compilation Successful");
+}
+
+TEST_F(FileModesTest, StartUpTakesOneExistingFileAsTheTopFile) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    bool RomItems;
+    std::string Top;
+    std::string Shown;
+    const char* Caption;
+    std::string Text;
+  };
+  const std::string untitled = Path("Untitled.brel2");
+  const char* noTop = "Gorsal - <NoTopFile> Untitled.brel2";
+  const Case cases[] = {
+      {{}, false, "", untitled, noTop, ""},
+      {{"-rom"}, true, "", untitled, noTop, ""},
+      {{"a.brel2"},
+       false,
+       Path("a.brel2"),
+       Path("a.brel2"),
+       "Gorsal - <a.brel2> a.brel2",
+       "alpha\r"},
+      {{"./sub/../a.brel2"},
+       false,
+       Path("a.brel2"),
+       Path("a.brel2"),
+       "Gorsal - <a.brel2> a.brel2",
+       "alpha\r"},
+      {{"a.brel2", "b.brel2"}, false, "", untitled, noTop, ""},
+      {{"missing.brel2"}, false, "", untitled, noTop, ""},
+  };
+  fs::create_directories(root_ / "sub");
+  fs::path working = fs::current_path();
+  fs::current_path(root_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+    Load("b.brel2");
+    editor::TopFileName = Path("b.brel2");
+    EXPECT_EQ(editor::StartUp(c.Arguments), c.RomItems);
+    EXPECT_EQ(editor::TopFileName, c.Top);
+    EXPECT_EQ(editor::FileName, c.Shown);
+    EXPECT_EQ(window_.Caption, c.Caption);
+    EXPECT_EQ(window_.CompileTopEnabled, !c.Top.empty());
+    EXPECT_EQ(Text(), c.Text);
+  }
+  fs::current_path(working);
+  EXPECT_TRUE(window_.Log.empty()) << ::testing::PrintToString(window_.Log);
+  EXPECT_NE(Interface.ListBuffer, nullptr);
+  EXPECT_NE(Interface.DocBuffer, nullptr);
+  EXPECT_NE(Interface.ListBuffer, Interface.DocBuffer);
+  EXPECT_EQ(Interface.ListLimit, 10000000u);
+  EXPECT_EQ(Interface.DocLimit, 10000000u);
+}
+
+}  // namespace

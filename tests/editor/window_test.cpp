@@ -1,0 +1,937 @@
+// The main window driven by real Qt key, mouse, wheel and drop events: what reaches the editor,
+// what the window draws, its menus, dialogs, caption, status bar, timers and progress window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/display.h"
+#include "editor/editor_form.h"
+#include "editor/file_modes.h"
+#include "editor/text_buffer.h"
+#include "windows/progress_form.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A KASM2 program, the object it compiles to, and a program with an undefined symbol at bytes
+// 21..28 of its text.
+constexpr const char* KasmSource =
+    "DAT\r\n        ORG\r\nstart   DRVNOT  #56\r\n        WAITX   #100\r\n"
+    "        JMP     #start\r\n";
+const std::string KasmObject =
+    "\x5F\x70\x64\xFD\x1F\xC8\x64\xFD\xF4\xFF\x9F\xFD" + std::string(20, '\0');
+constexpr const char* BrokenSource = "DAT\r\n        JMP     #nowhere\r\n";
+// A Brel2 program, for the builds that compile objects.
+constexpr const char* BrelSource = "PUB main\r\n  repeat\r\n";
+
+constexpr const char* LoaderNotice = "Gorsal: This command comes with the loader. [OK]";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+uint8_t TextAt(int32_t pos) {
+  using namespace editor;
+  return pos < GapPos ? TextBuf[pos] : TextBuf[pos + TextBufSize - TextLength];
+}
+
+// The editor's state as its text with "^" at the anchor of a selection and "|" at the cursor.
+std::string State() {
+  using namespace editor;
+  std::string state;
+  for (int32_t pos = 0; pos <= TextLength; ++pos) {
+    if (IsSelection() && pos == MarkPos) state += '^';
+    if (pos == CursorPos) state += '|';
+    if (pos < TextLength) state += static_cast<char>(TextAt(pos));
+  }
+  return state;
+}
+
+void SetState(const std::string& state) {
+  using namespace editor;
+  ResetText();
+  int32_t mark = -1;
+  int32_t cursor = 0;
+  for (char c : state) {
+    if (c == '|') {
+      cursor = TextLength;
+    } else if (c == '^') {
+      mark = TextLength;
+    } else {
+      EditInsert(static_cast<uint8_t>(c));
+    }
+  }
+  CursorPos = cursor;
+  if (mark >= 0) {
+    MarkPos = mark;
+    MarkFlags = 1;
+  }
+  Modified = false;
+  HideCursor();
+  ShowCursor();
+}
+
+std::string ClipboardBytes() {
+  return QGuiApplication::clipboard()->text().toLatin1().toStdString();
+}
+
+// A message box as "title: text [buttons]", any other modal window by its title.
+std::string Describe(QWidget& modal) {
+  struct ButtonName {
+    QMessageBox::StandardButton Button;
+    const char* Name;
+  };
+  constexpr ButtonName buttonNames[] = {{QMessageBox::Yes, "Yes"},
+                                        {QMessageBox::No, "No"},
+                                        {QMessageBox::Cancel, "Cancel"},
+                                        {QMessageBox::Ok, "OK"}};
+  auto* box = qobject_cast<QMessageBox*>(&modal);
+  if (box == nullptr) return modal.windowTitle().toStdString();
+  std::string buttons;
+  for (const ButtonName& name : buttonNames) {
+    if (!box->standardButtons().testFlag(name.Button)) continue;
+    if (!buttons.empty()) buttons += ' ';
+    buttons += name.Name;
+  }
+  return (box->windowTitle() + ": " + box->text()).toStdString() + " [" + buttons + "]";
+}
+
+// Answers the modal boxes and dialogs that commands open, in order, and records each; one that
+// comes when no answer is left is recorded and rejected.
+class ModalScript {
+ public:
+  using Answer = std::function<void(QWidget&)>;
+
+  explicit ModalScript(std::vector<Answer> answers = {})
+      : answers_(answers.begin(), answers.end()) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start();
+  }
+
+  const std::vector<std::string>& Seen() const { return seen_; }
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == last_) return;
+    last_ = modal;
+    seen_.push_back(Describe(*modal));
+    if (answers_.empty()) {
+      qobject_cast<QDialog*>(modal)->reject();
+      return;
+    }
+    Answer answer = answers_.front();
+    answers_.pop_front();
+    answer(*modal);
+  }
+
+  std::deque<Answer> answers_;
+  std::vector<std::string> seen_;
+  QPointer<QWidget> last_;
+  QTimer timer_;
+};
+
+ModalScript::Answer Click(QMessageBox::StandardButton button) {
+  return [button](QWidget& modal) { qobject_cast<QMessageBox*>(&modal)->button(button)->click(); };
+}
+
+ModalScript::Answer Choose(const fs::path& file) {
+  return [file](QWidget& modal) {
+    auto& dialog = *qobject_cast<QFileDialog*>(&modal);
+    dialog.selectFile(QString::fromStdString(file.string()));
+    static_cast<QDialog&>(dialog).accept();  // public on QDialog
+  };
+}
+
+void ProcessEvents() {
+  QCoreApplication::processEvents();
+}
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/gorsal_window_XXXXXX";
+    folder_ = mkdtemp(pattern);
+    fs::current_path(folder_);
+    QGuiApplication::clipboard()->clear();
+    Start({});
+  }
+
+  void TearDown() override {
+    editor::Modified = false;
+    form_.reset();
+    fs::current_path("/");
+    fs::remove_all(folder_);
+  }
+
+  void Start(const std::vector<std::string>& arguments) {
+    editor::Modified = false;
+    form_.reset();
+    form_ = std::make_unique<TEditorForm>();
+    progress_ = new TProgressForm(form_.get());
+    form_->SetProgressForm(progress_);
+    form_->FormShow(arguments);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  }
+
+  QAction* Item(const char* name) { return form_->findChild<QAction*>(name); }
+  QWidget* Surface() { return form_->centralWidget(); }
+  QString Status() { return form_->statusBar()->currentMessage(); }
+
+  // Shortcuts need the window active. Without a window manager nothing activates it again
+  // after a dialog has closed, so the test does.
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    QTest::keyClick(form_.get(), key, modifiers);
+  }
+
+  // The middle of a character cell, or a point in its left or right half.
+  QPoint Cell(int column, int row, int offset = 0) {
+    using namespace editor;
+    return QPoint(TextArea.Left + MarginX + column * CharWidth + CharWidth / 2 + offset,
+                  TextArea.Top + MarginY + row * CharHeight + CharHeight / 2);
+  }
+
+  fs::path folder_;
+  std::unique_ptr<TEditorForm> form_;
+  TProgressForm* progress_ = nullptr;
+};
+
+// The menus, each item with its caption, shortcut, hint and state at start.
+TEST_F(WindowTest, MenusHoldTheirItemsInOrder) {
+  enum : uint8_t { E = 1, V = 2, C = 4 };  // enabled, visible, checkable
+  struct ItemCase {
+    const char* Menu;
+    const char* Name;
+    const char* Caption;  // nullptr: a separator
+    const char* Shortcut;
+    const char* Hint;
+    uint8_t State;
+  };
+  const std::vector<ItemCase> cases = {
+      {"&File", "FileNewItem", "&New", "", "Create a new file", E | V},
+      {"&File", "FileOpenItem", "&Open...", "Ctrl+O", "Open an existing file", E | V},
+      {"&File", "FileSaveItem", "&Save", "Ctrl+S", "Save the current file", E | V},
+      {"&File", "FileSaveAsItem", "Save &As...", "", "Save the current file under a new name",
+       E | V},
+      {"&File", "FileN1", nullptr, "", "", E | V},
+      {"&File", "FileSelectTopItem", "Select &Top File...", "Ctrl+T", "", V},
+      {"&File", "FileN2", nullptr, "", "", E | V},
+      {"&File", "FileListKasmItem", "List Toggle - KAS&M", "Ctrl+M", "", E | V},
+      {"&File", "FileListBrelItem", "&List Toggle - Brel", "Ctrl+L",
+       "Toggle between source and list", V | C},
+      {"&File", "FileDocItem", "&Documentation Toggle - Brel", "Ctrl+D",
+       "Toggle between source and doc", V | C},
+      {"&File", "FileN3", nullptr, "", "", E | V},
+      {"&File", "FilePrintItem", "&Print...", "Ctrl+P", "Print the current file", E | V},
+      {"&File", "FileN4", nullptr, "", "", E | V},
+      {"&File", "FileExitItem", "E&xit", "", "Exit this application", E | V},
+      {"&Edit", "EditCutItem", "Cu&t", "Ctrl+X",
+       "Delete the selected text and copy it to the clipboard", E | V},
+      {"&Edit", "EditCopyItem", "&Copy", "Ctrl+C", "Copy the selected text to the clipboard",
+       E | V},
+      {"&Edit", "EditPasteItem", "&Paste", "Ctrl+V",
+       "Paste the clipboard's text at the cursor position", E | V},
+      {"&Edit", "EditN1", nullptr, "", "", E | V},
+      {"&Edit", "EditFindReplaceItem", "&Find/Replace...", "Ctrl+F",
+       "Perform initial or global find/replace", E | V},
+      {"&Edit", "EditFindItem", "Fin&d", "F3", "Perform subsequent find", E | V},
+      {"&Edit", "EditReplaceItem", "&Replace", "F4", "Perform subsequent replace", E | V},
+      {"&Edit", "EditN2", nullptr, "", "", E | V},
+      {"&Edit", "EditBiggerItem", "Text &Bigger", "Ctrl+Up", "Increase the displayed text size",
+       E | V},
+      {"&Edit", "EditSmallerItem", "Text &Smaller", "Ctrl+Down", "Decrease the displayed text size",
+       E | V},
+      {"&Run", "RunCompileItem", "Compile Current + View Info...", "F9", "", 0},
+      {"&Run", "RunCompileKasmLoaderItem", "Compile Current + Load KASM Loader", "F10", "", V},
+      {"&Run", "RunCompileKasmAppItem", "Compile Current + Load KASM Application", "F11", "",
+       E | V},
+      {"&Run", "RunCompileBrelAppItem", "Compile Current + Load BREL Application", "F12", "", V},
+      {"&Run", "RunN1", nullptr, "", "", E | V},
+      {"&Run", "RunCompileTopItem", "&Compile Top + View Info...", "Ctrl+F9", "", 0},
+      {"&Run", "RunCompileTopRunItem", "Compile Top + Load RAM + &Run", "Ctrl+F10", "", 0},
+      {"&Run", "RunCompileTopProgramItem", "Compile Top + &Program EEPROM + Run", "Ctrl+F11", "",
+       0},
+      {"&Run", "RunCompileTopSuspendItem", "Compile Top + Program EEPROM + &Suspend", "Ctrl+F12",
+       "", 0},
+      {"&Run", "RunN2", nullptr, "", "", E | V},
+      {"&Run", "RunAutoSaveItem", "&Automatically Save Current File Before Compiling", "Ctrl+B", "",
+       E | V | C},
+      {"&Run", "RunN3", nullptr, "", "", E | V},
+      {"&Run", "RunGetHardwareItem", "&Get Hardware Version...", "Ctrl+G", "", E | V},
+      {"&Run", "RunChangePortItem", "", "Ctrl+H", "", E | V},
+      {"&Run", "RunN4", nullptr, "", "", E},
+      {"&Run", "RunComposeRomItem", "Compose ROM", "", "", E},
+      {"&Run", "RunDownloadRomItem", "Download ROM", "", "", E},
+      {"&Run", "RunTextRomItem", "Generate Text ROM", "", "", E},
+      {"&Run", "RunLakerRomItem", "Generate Laker ROM", "", "", E},
+      {"&Run", "RunComposeInterpreterItem", "Compose Interpreter", "", "", E},
+      {"&Run", "RunN5", nullptr, "", "", E | V},
+      {"&Run", "RunFontFileItem", "Make 8x12 Font File", "", "", E},
+      {"&Help", "HelpInfoItem", "&Info...", "Ctrl+I", "Show the copyright window", E | V},
+  };
+  std::vector<const QAction*> actual;
+  QStringList titles;
+  for (QAction* top : form_->menuBar()->actions()) {
+    titles << top->text();
+    for (QAction* action : top->menu()->actions()) actual.push_back(action);
+  }
+  EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Run", "&Help"}));
+  ASSERT_EQ(actual.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const ItemCase& c = cases[i];
+    const QAction& action = *actual[i];
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(action.objectName().toStdString(), c.Name);
+    EXPECT_EQ(qobject_cast<QMenu*>(action.parent())->title().toStdString(), c.Menu);
+    EXPECT_EQ(action.isSeparator(), c.Caption == nullptr);
+    if (c.Caption != nullptr) {
+      EXPECT_EQ(action.text().toStdString(), c.Caption);
+    }
+    EXPECT_EQ(action.shortcut(), QKeySequence(c.Shortcut));
+    EXPECT_EQ(action.statusTip().toStdString(), c.Hint);
+    // Qt reports hidden items as disabled; their state shows in their shortcuts.
+    if (c.State & V) {
+      EXPECT_EQ(action.isEnabled(), (c.State & E) != 0);
+    }
+    EXPECT_EQ(action.isVisible(), (c.State & V) != 0);
+    EXPECT_EQ(action.isCheckable(), (c.State & C) != 0);
+    EXPECT_FALSE(action.isChecked());
+  }
+}
+
+TEST_F(WindowTest, OpeningTheRunMenuNamesThePort) {
+  QMenu* run = form_->findChild<QMenu*>("RunMenu");
+  run->popup(QPoint(0, 0));
+  run->hide();
+  EXPECT_EQ(Item("RunChangePortItem")->text(), "C&hange from Port COM1");
+}
+
+// "-rom" alone shows the ROM items; one existing file is the top file and the file shown.
+TEST_F(WindowTest, CommandLineSetsTheCaptionAndItems) {
+  WriteFile(folder_ / "top.brel2", KasmSource);
+  struct StartCase {
+    std::vector<std::string> Arguments;
+    std::string Caption;
+    bool RomItems;
+  };
+  const std::vector<StartCase> cases = {
+      {{}, "Gorsal - <NoTopFile> Untitled.brel2", false},
+      {{"-rom"}, "Gorsal - <NoTopFile> Untitled.brel2", true},
+      {{"-ROM"}, "Gorsal - <NoTopFile> Untitled.brel2", false},
+      {{"top.brel2"}, "Gorsal - <top.brel2> top.brel2", false},
+      {{"-rom", "top.brel2"}, "Gorsal - <NoTopFile> Untitled.brel2", false},
+  };
+  const char* romItems[] = {"RunN4",           "RunComposeRomItem",         "RunTextRomItem",
+                            "RunLakerRomItem", "RunComposeInterpreterItem", "RunFontFileItem"};
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.Caption + (c.Arguments.empty() ? "" : " from " + c.Arguments[0]));
+    Start(c.Arguments);
+    EXPECT_EQ(form_->windowTitle().toStdString(), c.Caption);
+    for (const char* name : romItems) {
+      EXPECT_EQ(Item(name)->isVisible(), c.RomItems) << name;
+      EXPECT_EQ(Item(name)->isEnabled(), c.RomItems) << name;
+    }
+    EXPECT_FALSE(Item("RunDownloadRomItem")->isVisible());
+  }
+}
+
+// Keys of the key map go to the editor as keys, typed characters as Latin-1 bytes; everything
+// else does nothing, not even ending a selection.
+TEST_F(WindowTest, KeysReachTheEditor) {
+  struct Stroke {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    const char* Text;  // typed as one key event when not nullptr
+  };
+  const Stroke shiftLeft{Qt::Key_Left, Qt::ShiftModifier, nullptr};
+  struct KeyCase {
+    const char* Name;
+    std::string Start;
+    std::string Clipboard;
+    std::vector<Stroke> Strokes;
+    std::string Expected;
+    std::string ExpectedClipboard;
+  };
+  const std::vector<KeyCase> cases = {
+      {"letters, Tab and Enter are typed",
+       "|",
+       "",
+       {{Qt::Key_A, {}, nullptr},
+        {Qt::Key_B, {}, nullptr},
+        {Qt::Key_Tab, {}, nullptr},
+        {Qt::Key_C, {}, nullptr},
+        {Qt::Key_Return, {}, nullptr}},
+       "ab\tc\r|",
+       ""},
+      {"Latin-1 characters are typed as their bytes, others are left out",
+       "|",
+       "",
+       {{Qt::Key_unknown, {}, "\xC3\xA9\xE2\x82\xAC"}},
+       "\xE9|",
+       ""},
+      {"Ctrl and Alt with a letter type nothing",
+       "|",
+       "",
+       {{Qt::Key_Q, Qt::ControlModifier, nullptr}, {Qt::Key_Q, Qt::AltModifier, nullptr}},
+       "|",
+       ""},
+      {"Shift+Delete deletes the selection without copying it",
+       "abc|",
+       "clip",
+       {shiftLeft, shiftLeft, {Qt::Key_Delete, Qt::ShiftModifier, nullptr}},
+       "a|",
+       "clip"},
+      {"Shift+Delete without a selection deletes to the line end",
+       "a|bc\rd",
+       "clip",
+       {{Qt::Key_Delete, Qt::ShiftModifier, nullptr}},
+       "a|\rd",
+       "clip"},
+      {"keys outside the key map leave text, selection and clipboard alone",
+       "abc|",
+       "clip",
+       {shiftLeft,
+        {Qt::Key_Shift, Qt::ShiftModifier, nullptr},
+        {Qt::Key_Control, Qt::ControlModifier, nullptr},
+        {Qt::Key_Insert, {}, nullptr},
+        {Qt::Key_Insert, Qt::ShiftModifier, nullptr},
+        {Qt::Key_Insert, Qt::ControlModifier, nullptr},
+        {Qt::Key_Escape, {}, nullptr}},
+       "ab|c^",
+       "clip"},
+      {"Copy keeps the selection and writes CR LF",
+       "a\rb|",
+       "",
+       {{Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier, nullptr},
+        {Qt::Key_C, Qt::ControlModifier, nullptr}},
+       "|a\rb^",
+       "a\x0D\x0A"
+       "b"},
+      {"Cut removes the selection onto the clipboard",
+       "abc|",
+       "",
+       {shiftLeft, shiftLeft, {Qt::Key_X, Qt::ControlModifier, nullptr}},
+       "a|",
+       "bc"},
+      {"Paste replaces the selection, CR LF and LF becoming CR",
+       "ab|",
+       "x\x0D\x0Ay\x0Az",
+       {shiftLeft, {Qt::Key_V, Qt::ControlModifier, nullptr}},
+       "ax\ry\rz|",
+       "x\x0D\x0Ay\x0Az"},
+      {"Text Bigger and Smaller keep the selection",
+       "abc|",
+       "",
+       {shiftLeft,
+        {Qt::Key_Up, Qt::ControlModifier, nullptr},
+        {Qt::Key_Down, Qt::ControlModifier, nullptr}},
+       "ab|c^",
+       ""},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(c.Clipboard));
+    SetState(c.Start);
+    for (const Stroke& stroke : c.Strokes) {
+      if (stroke.Text != nullptr) {
+        QTest::sendKeyEvent(QTest::Click, form_.get(), stroke.Key, QString::fromUtf8(stroke.Text),
+                            stroke.Modifiers);
+      } else {
+        Key(stroke.Key, stroke.Modifiers);
+      }
+    }
+    EXPECT_EQ(State(), c.Expected);
+    EXPECT_EQ(ClipboardBytes(), c.ExpectedClipboard);
+  }
+  EXPECT_EQ(editor::EditorFontSize, editor::DefaultEditorFontSize);
+}
+
+// Presses are classified by the window's own clock: two quick clicks are a double click, three
+// a triple click.
+TEST_F(WindowTest, MouseSelects) {
+  enum Gesture { Click, RightClick, DoubleClick, TripleClick, Drag };
+  struct MouseCase {
+    const char* Name;
+    enum Gesture Gesture;
+    int Column;
+    int Row;
+    int Offset;  // from the middle of the cell
+    std::string Expected;
+  };
+  const int quarter = editor::CharWidth / 4;
+  const std::vector<MouseCase> cases = {
+      {"a click in a character's left half goes before it", Click, 6, 0, -quarter,
+       "alpha |beta\rgamma"},
+      {"a click in its right half goes after it", Click, 6, 0, quarter, "alpha b|eta\rgamma"},
+      {"a click below the text lands on the last line", Click, 2, 5, -quarter,
+       "alpha beta\rga|mma"},
+      {"the right button places nothing", RightClick, 3, 1, 0, "|alpha beta\rgamma"},
+      {"a double click selects the word", DoubleClick, 7, 0, 0, "alpha ^beta|\rgamma"},
+      {"a triple click selects the line with its end", TripleClick, 7, 0, 0, "^alpha beta\r|gamma"},
+      {"a drag selects from the press to the pointer", Drag, 3, 1, -quarter, "^alpha beta\rgam|ma"},
+  };
+  for (const MouseCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetState("|alpha beta\rgamma");
+    const QPoint at = Cell(c.Column, c.Row, c.Offset);
+    switch (c.Gesture) {
+      case Click:
+        QTest::mouseClick(Surface(), Qt::LeftButton, {}, at);
+        break;
+      case RightClick:
+        QTest::mouseClick(Surface(), Qt::RightButton, {}, at);
+        break;
+      case DoubleClick:
+        QTest::mouseClick(Surface(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(Surface(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(Surface(), Qt::LeftButton, {}, at);
+        break;
+      case TripleClick:
+        for (int i = 0; i < 3; ++i) QTest::mouseClick(Surface(), Qt::LeftButton, {}, at);
+        break;
+      case Drag:
+        QTest::mousePress(Surface(), Qt::LeftButton, {}, Cell(0, 0, -quarter));
+        QTest::mouseMove(Surface(), at);
+        QTest::mouseRelease(Surface(), Qt::LeftButton, {}, at);
+        break;
+    }
+    EXPECT_EQ(State(), c.Expected);
+    editor::ResetClickTimes();  // the next case's first click is a single click again
+  }
+}
+
+// The cursor timer always runs; the select timer only while a drag has left the text.
+TEST_F(WindowTest, TimersRunWhenTheyShould) {
+  auto* cursorTimer = form_->findChild<QTimer*>("CursorTimer");
+  auto* selectTimer = form_->findChild<QTimer*>("SelectTimer");
+  EXPECT_EQ(cursorTimer->interval(), 125);
+  EXPECT_TRUE(cursorTimer->isActive());
+  EXPECT_EQ(selectTimer->interval(), 100);
+  EXPECT_FALSE(selectTimer->isActive());
+
+  SetState("|a\rb\rc");
+  QTest::mousePress(Surface(), Qt::LeftButton, {}, Cell(0, 2));
+  QTest::mouseMove(Surface(), QPoint(Cell(0, 0).x(), -3 * editor::CharHeight));
+  EXPECT_TRUE(selectTimer->isActive());
+  QTest::mouseRelease(Surface(), Qt::LeftButton, {}, Cell(0, 0));
+  EXPECT_FALSE(selectTimer->isActive());
+}
+
+TEST_F(WindowTest, WheelMovesTheCursorVertically) {
+  std::string text;
+  for (int line = 0; line < 60; ++line) text += "line\r";
+  const int32_t step = editor::VisibleRows / 8 + 1;
+  struct WheelCase {
+    const char* Name;
+    QPoint Delta;
+    int32_t Lines;  // the cursor's move
+  };
+  const std::vector<WheelCase> cases = {
+      {"towards the user moves down", QPoint(0, -120), step},
+      {"away from the user moves up", QPoint(0, 120), -step},
+      {"sideways does nothing", QPoint(120, 0), 0},
+  };
+  for (const WheelCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetState(text);
+    editor::CursorPos = 30 * 5;
+    QWheelEvent wheel(Cell(0, 0), Surface()->mapToGlobal(Cell(0, 0)), QPoint(), c.Delta,
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Surface(), &wheel);
+    EXPECT_EQ(editor::CursorPos, (30 + c.Lines) * 5);
+  }
+}
+
+// What the display draws lands in the window's image, which the window shows as it is.
+TEST_F(WindowTest, DisplayDrawsIntoTheWindowsImage) {
+  using namespace editor;
+  EXPECT_EQ(CharWidth, 8) << "the editor font should be a fixed-pitch face with 8-pixel cells";
+  const QColor base = form_->palette().color(QPalette::Base);
+  const QColor highlight = form_->palette().color(QPalette::Highlight);
+  auto cellPixels = [&](int column, const QColor& color) {
+    const QImage& image = form_->Image();
+    int count = 0;
+    for (int y = 0; y < CharHeight; ++y) {
+      for (int x = 0; x < CharWidth; ++x) {
+        const int left = TextArea.Left + MarginX + column * CharWidth;
+        if (image.pixel(left + x, TextArea.Top + MarginY + y) == color.rgb()) ++count;
+      }
+    }
+    return count;
+  };
+  const int cell = CharWidth * CharHeight;
+
+  SetState("XX|");
+  EXPECT_LT(cellPixels(0, base), cell) << "the X is drawn";
+  EXPECT_EQ(cellPixels(1, highlight), 0);
+  EXPECT_EQ(cellPixels(4, base), cell) << "an empty cell is background";
+  const QPoint bar(TextArea.Left + MarginX + 2 * CharWidth - 1,
+                   TextArea.Top + MarginY + CharHeight - 1);
+  EXPECT_EQ(form_->Image().pixel(bar), base.rgb() ^ 0xFFFFFF) << "the cursor bar";
+  for (int tick = 0; tick < 4; ++tick) CursorTimerTick();
+  EXPECT_EQ(form_->Image().pixel(bar), base.rgb()) << "the bar blinks off";
+
+  Key(Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_GT(cellPixels(1, highlight), cell / 3) << "the selection is highlighted";
+  EXPECT_EQ(cellPixels(4, base), cell);
+
+  ProcessEvents();
+  EXPECT_EQ(Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32), form_->Image());
+
+  const int32_t columns = VisibleColumns;
+  form_->resize(form_->width() + 10 * CharWidth, form_->height());
+  ProcessEvents();
+  EXPECT_EQ(form_->Image().size(), Surface()->size());
+  EXPECT_EQ(VisibleColumns, columns + 10);
+  EXPECT_GT(cellPixels(1, highlight), cell / 3) << "the text is drawn again";
+
+  const int32_t height = CharHeight;
+  Key(Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(EditorFontSize, DefaultEditorFontSize + 1);
+  EXPECT_GT(CharHeight, height);
+}
+
+// Ctrl+M compiles the file shown and shows its listing, with the Run menu off; Ctrl+M again
+// returns to the source as it was.
+TEST_F(WindowTest, KasmListingToggle) {
+  const fs::path source = folder_ / "prog.brel2";
+  WriteFile(source, KasmSource);
+  Start({source.string()});
+  editor::CursorPos = 9;
+  const std::string sourceState = State();
+  ModalScript none;
+
+  Key(Qt::Key_M, Qt::ControlModifier);
+  EXPECT_EQ(ReadFile(folder_ / "prog.obj"), KasmObject);
+  EXPECT_EQ(form_->windowTitle(), "Gorsal - <prog.brel2> prog.lst");
+  EXPECT_EQ(Status(), "List Mode - Type Ctrl+M to return to source");
+  EXPECT_EQ(Surface()->statusTip(), Status());
+  EXPECT_TRUE(editor::ExtFileMode);
+  EXPECT_TRUE(Item("FileListBrelItem")->isChecked());
+  EXPECT_FALSE(form_->findChild<QMenu*>("RunMenu")->isEnabled());
+  EXPECT_FALSE(progress_->isVisible());
+  EXPECT_EQ(progress_->windowTitle(), "Compiler");
+  EXPECT_EQ(progress_->Status(), "PROG.BREL2");
+
+  fs::remove(folder_ / "prog.obj");
+  Key(Qt::Key_F11);
+  Key(Qt::Key_F10, Qt::ControlModifier);
+  EXPECT_FALSE(fs::exists(folder_ / "prog.obj")) << "the Run menu is off in a view mode";
+
+  Key(Qt::Key_M, Qt::ControlModifier);
+  EXPECT_EQ(form_->windowTitle(), "Gorsal - <prog.brel2> prog.brel2");
+  EXPECT_EQ(Status(), "");
+  EXPECT_FALSE(Item("FileListBrelItem")->isChecked());
+  EXPECT_TRUE(form_->findChild<QMenu*>("RunMenu")->isEnabled());
+  EXPECT_EQ(State(), sourceState);
+  EXPECT_TRUE(none.Seen().empty());
+}
+
+TEST_F(WindowTest, CompileErrorIsShownAndSelected) {
+  const fs::path source = folder_ / "bad.brel2";
+  WriteFile(source, BrokenSource);
+  Start({source.string()});
+  std::string selected;
+  ModalScript script({[&](QWidget& box) {
+    selected = State();
+    Click(QMessageBox::Ok)(box);
+  }});
+
+  Key(Qt::Key_M, Qt::ControlModifier);
+  EXPECT_EQ(script.Seen(), std::vector<std::string>({"Error: Undefined symbol. [OK]"}));
+  EXPECT_EQ(selected, "DAT\r        JMP     #^nowhere|\r");
+  EXPECT_EQ(Status(), "ERROR: Undefined symbol.");
+  EXPECT_FALSE(editor::ExtFileMode);
+  EXPECT_FALSE(progress_->isVisible());
+  EXPECT_FALSE(fs::exists(folder_ / "bad.obj"));
+}
+
+// The Run commands compile (what follows comes with the loader), after offering to save; the
+// Compile Top items work through their shortcuts though they are hidden.
+TEST_F(WindowTest, RunCommandsCompile) {
+  const fs::path source = folder_ / "prog.brel2";
+  const std::string confirm = "Confirm: Save changes to " + source.string() + "? [Yes No Cancel]";
+  const std::string edited = std::string(KasmSource) + " ";
+  struct RunCase {
+    const char* Name;
+    const char* Source;
+    bool TopFile;
+    bool AutoSave;
+    bool Edit;  // a space typed at the end
+    QKeyCombination Key;
+    std::vector<std::pair<std::string, QMessageBox::StandardButton>> Boxes;
+    bool Compiled;
+    std::string Saved;
+  };
+  const std::vector<RunCase> cases = {
+      {"F11 compiles the file shown",
+       KasmSource,
+       false,
+       false,
+       false,
+       Qt::Key_F11,
+       {{LoaderNotice, QMessageBox::Ok}},
+       true,
+       KasmSource},
+      {"an edit is offered for saving; No compiles the file on disk",
+       KasmSource,
+       false,
+       false,
+       true,
+       Qt::Key_F11,
+       {{confirm, QMessageBox::No}, {LoaderNotice, QMessageBox::Ok}},
+       true,
+       KasmSource},
+      {"Cancel in the save prompt compiles nothing",
+       KasmSource,
+       false,
+       false,
+       true,
+       Qt::Key_F11,
+       {{confirm, QMessageBox::Cancel}},
+       false,
+       KasmSource},
+      {"with auto-save the edit is saved without asking",
+       KasmSource,
+       false,
+       true,
+       true,
+       Qt::Key_F11,
+       {{LoaderNotice, QMessageBox::Ok}},
+       true,
+       edited},
+      {"F10 is off at start", KasmSource, false, false, false, Qt::Key_F10, {}, false, KasmSource},
+      {"Ctrl+F10 builds the top file's tree",
+       BrelSource,
+       true,
+       false,
+       false,
+       Qt::ControlModifier | Qt::Key_F10,
+       {{LoaderNotice, QMessageBox::Ok}},
+       true,
+       BrelSource},
+      {"Ctrl+F10 does nothing without a top file",
+       BrelSource,
+       false,
+       false,
+       false,
+       Qt::ControlModifier | Qt::Key_F10,
+       {},
+       false,
+       BrelSource},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(source, c.Source);
+    fs::remove(folder_ / "prog.obj");
+    Start(c.TopFile ? std::vector<std::string>{source.string()} : std::vector<std::string>{});
+    if (!c.TopFile) editor::LoadEditorFile(source.string());
+    if (c.AutoSave) Key(Qt::Key_B, Qt::ControlModifier);
+    if (c.Edit) {
+      Key(Qt::Key_End, Qt::ControlModifier);
+      Key(Qt::Key_Space);
+    }
+    std::vector<ModalScript::Answer> answers;
+    std::vector<std::string> expected;
+    for (const auto& [text, button] : c.Boxes) {
+      expected.push_back(text);
+      answers.push_back(Click(button));
+    }
+    ModalScript script(answers);
+    Key(c.Key.key(), c.Key.keyboardModifiers());
+    EXPECT_EQ(script.Seen(), expected);
+    EXPECT_EQ(fs::exists(folder_ / "prog.obj"), c.Compiled);
+    EXPECT_EQ(ReadFile(source), c.Saved);
+  }
+}
+
+// The open and save dialogs, the overwrite question and what they leave behind.
+TEST_F(WindowTest, FileDialogs) {
+  QString title;
+  QStringList filters;
+  QString suffix;
+  QFileDialog::FileMode mode{};
+  bool confirmsOverwrite = true;
+  QString folder;
+  QStringList proposed;
+  auto record = [&](QWidget& modal) {
+    auto& dialog = *qobject_cast<QFileDialog*>(&modal);
+    title = dialog.windowTitle();
+    filters = dialog.nameFilters();
+    suffix = dialog.defaultSuffix();
+    mode = dialog.fileMode();
+    confirmsOverwrite = !dialog.testOption(QFileDialog::DontConfirmOverwrite);
+    folder = dialog.directory().absolutePath();
+    proposed = dialog.selectedFiles();
+  };
+  const QString here = QString::fromStdString(folder_.string());
+
+  {
+    ModalScript script({[&](QWidget& modal) {
+      record(modal);
+      qobject_cast<QDialog*>(&modal)->reject();
+    }});
+    Key(Qt::Key_O, Qt::ControlModifier);
+  }
+  EXPECT_EQ(title, "Open File");
+  EXPECT_EQ(filters, QStringList({"Source Files (*.brel2)", "Documentation Files (*.TXT)",
+                                  "All Files (*)"}));
+  EXPECT_EQ(suffix, "brel2");
+  EXPECT_EQ(mode, QFileDialog::ExistingFile);
+  EXPECT_EQ(folder, here);
+
+  const fs::path saved = folder_ / "a.brel2";
+  Key(Qt::Key_A);
+  Key(Qt::Key_Return);
+  {
+    ModalScript script({[&](QWidget& modal) {
+      record(modal);
+      Choose(saved)(modal);
+    }});
+    Key(Qt::Key_S, Qt::ControlModifier);
+  }
+  EXPECT_EQ(title, "Save File");
+  EXPECT_EQ(filters, QStringList({"Source Files (*.brel2)", "Documentation Files (*.DOC)",
+                                  "All Files (*)"}));
+  EXPECT_EQ(suffix, "brel2");
+  EXPECT_FALSE(confirmsOverwrite);
+  EXPECT_EQ(proposed, QStringList({here + "/Untitled.brel2"}));
+  EXPECT_EQ(ReadFile(saved), "a\x0D\x0A");
+  EXPECT_EQ(form_->windowTitle(), "Gorsal - <NoTopFile> a.brel2");
+
+  Key(Qt::Key_B);
+  {
+    ModalScript script({Choose(saved), Click(QMessageBox::No)});
+    Item("FileSaveAsItem")->trigger();
+    EXPECT_EQ(script.Seen(),
+              std::vector<std::string>({"Save File", "Confirm: OK to overwrite " + saved.string() +
+                                                         " [Yes No Cancel]"}));
+  }
+  EXPECT_EQ(ReadFile(saved), "a\x0D\x0A");
+}
+
+// Closing asks to save unsaved edits; Cancel keeps the window open.
+TEST_F(WindowTest, CloseAsksToSave) {
+  const fs::path untitled = folder_ / "Untitled.brel2";
+  struct CloseCase {
+    QMessageBox::StandardButton Answer;
+    bool Open;
+    bool Saved;
+  };
+  const std::vector<CloseCase> cases = {
+      {QMessageBox::Cancel, true, false},
+      {QMessageBox::No, false, false},
+      {QMessageBox::Yes, false, true},
+  };
+  for (const CloseCase& c : cases) {
+    SCOPED_TRACE(c.Answer);
+    fs::remove(untitled);
+    Start({});
+    Key(Qt::Key_Z);
+    ModalScript script({Click(c.Answer)});
+    form_->close();
+    EXPECT_EQ(script.Seen(), std::vector<std::string>({"Confirm: Save changes to " +
+                                                       untitled.string() + "? [Yes No Cancel]"}));
+    EXPECT_EQ(form_->isVisible(), c.Open);
+    EXPECT_EQ(fs::exists(untitled), c.Saved);
+  }
+}
+
+// A dropped file is loaded in place of the text; anything but a local file is refused.
+TEST_F(WindowTest, DroppedFileIsLoaded) {
+  const fs::path dropped = folder_ / "dropped.brel2";
+  WriteFile(dropped, "drop\r\nme");
+  struct DropCase {
+    QUrl Url;
+    bool Accepted;
+    std::string State;
+  };
+  const std::vector<DropCase> cases = {
+      {QUrl("http://example.com/dropped.brel2"), false, "|typed"},
+      {QUrl::fromLocalFile(QString::fromStdString(dropped.string())), true, "|drop\rme"},
+  };
+  for (const DropCase& c : cases) {
+    SCOPED_TRACE(c.Url.toString().toStdString());
+    SetState("|typed");
+    QMimeData data;
+    data.setUrls({c.Url});
+    const QPoint at = form_->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form_.get(), &enter);
+    EXPECT_EQ(enter.isAccepted(), c.Accepted);
+    if (c.Accepted) {
+      QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(form_.get(), &drop);
+      EXPECT_TRUE(drop.isAccepted());
+    }
+    ProcessEvents();
+    EXPECT_EQ(State(), c.State);
+  }
+  EXPECT_EQ(form_->windowTitle(), "Gorsal - <NoTopFile> dropped.brel2");
+}
+
+TEST_F(WindowTest, ProgressWindowShowsOverTheMainWindow) {
+  form_->ShowProgress("Compiler");
+  form_->SetProgressStatus("BLINK.BREL2");
+  EXPECT_TRUE(progress_->isVisible());
+  EXPECT_EQ(progress_->size(), QSize(199, 38));
+  EXPECT_EQ(progress_->minimumSize(), progress_->maximumSize());
+  EXPECT_EQ(progress_->geometry().center(), form_->geometry().center());
+  EXPECT_FALSE(progress_->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_EQ(progress_->windowTitle(), "Compiler");
+  auto* label = progress_->findChild<QLabel*>();
+  EXPECT_EQ(label->text(), "BLINK.BREL2");
+  EXPECT_TRUE(label->font().bold());
+  EXPECT_EQ(label->font().pixelSize(), 16);
+  EXPECT_EQ(label->alignment(), Qt::AlignCenter);
+  EXPECT_EQ(label->geometry(), progress_->rect());
+  form_->HideProgress();
+  EXPECT_FALSE(progress_->isVisible());
+}
+
+}  // namespace
+
+// The application is made after the flags are read, so that listing the tests needs no
+// display.
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(editor::ApplicationTitle);
+  // The close tests close the only window; that must not end the event loops of later tests.
+  QApplication::setQuitOnLastWindowClosed(false);
+  return RUN_ALL_TESTS();
+}
