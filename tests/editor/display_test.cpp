@@ -10,6 +10,7 @@
 
 #include "editor/text_buffer.h"
 #include "tests/editor/recording_canvas.h"
+#include "tests/editor/text_fixtures.h"
 
 namespace editor {
 namespace {
@@ -20,17 +21,7 @@ constexpr int32_t StandardWidth = 400;
 constexpr int32_t StandardHeight = 300;
 constexpr int32_t StandardStatusBar = 20;
 
-// "L00", CR, "L01", CR, ... : line i starts at offset 4 * i.
-std::string NumberedLines(int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) text += '\r';
-    text += 'L';
-    text += static_cast<char>('0' + i / 10);
-    text += static_cast<char>('0' + i % 10);
-  }
-  return text;
-}
+using editor_test::NumberedLines;
 
 class DisplayTest : public ::testing::Test {
  protected:

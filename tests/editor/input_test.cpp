@@ -10,6 +10,7 @@
 #include "editor/display.h"
 #include "editor/text_buffer.h"
 #include "tests/editor/recording_canvas.h"
+#include "tests/editor/text_fixtures.h"
 
 namespace editor {
 namespace {
@@ -100,17 +101,7 @@ void Load(const std::string& described) {
   Modified = false;
 }
 
-// "L00", CR, "L01", CR, ...: line i starts at offset 4 * i.
-std::string NumberedLines(int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) text += '\r';
-    text += 'L';
-    text += static_cast<char>('0' + i / 10);
-    text += static_cast<char>('0' + i % 10);
-  }
-  return text;
-}
+using editor_test::NumberedLines;
 
 // An Edit menu command as the window runs it.
 void Menu(void (*operation)()) {
