@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/build_command.h"
+#include "cli/loader_commands.h"
 
 namespace {
 
@@ -11,6 +12,8 @@ constexpr int ExitUsage = 2;
 
 constexpr const char* Usage =
     "usage: gorsalc build [--kasm] [--top TOPFILE] [--listing PATH] [--doc PATH] FILE\n"
+    "       gorsalc ports\n"
+    "       gorsalc hardware [--port N]\n"
     "       gorsalc --help | --version\n"
     "\n"
     "  build      build FILE's tree of objects, writing X.obj and X.TXT beside every source\n"
@@ -18,7 +21,9 @@ constexpr const char* Usage =
     "  --kasm     compile a KASM2-only program (no object header or PUB method)\n"
     "  --top      build TOPFILE's tree instead, with FILE as the current file\n"
     "  --listing  write the listing to PATH (- for standard output)\n"
-    "  --doc      write the documentation to PATH (- for standard output)\n";
+    "  --doc      write the documentation to PATH (- for standard output)\n"
+    "  ports      list COM1..COM9 with the device behind each\n"
+    "  hardware   search the chip, from COM N (default 1) on, and show its version\n";
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "gorsalc: %s\n%s", message.c_str(), Usage);
@@ -48,6 +53,20 @@ int Build(int argc, char** argv) {
   return cli::RunBuild(options);
 }
 
+int Hardware(int argc, char** argv) {
+  int port = 1;
+  if (argc == 4 && std::string(argv[2]) == "--port") {
+    std::string value = argv[3];
+    if (value.size() != 1 || value[0] < '1' || value[0] > '9') {
+      return UsageError("--port takes a number from 1 to 9");
+    }
+    port = value[0] - '0';
+  } else if (argc != 2) {
+    return UsageError("hardware takes only --port N");
+  }
+  return cli::RunHardware(port);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,5 +81,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "build") return Build(argc, argv);
+  if (command == "ports" && argc == 2) return cli::RunPorts();
+  if (command == "hardware") return Hardware(argc, argv);
   return UsageError("unknown command " + command);
 }

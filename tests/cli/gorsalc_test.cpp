@@ -140,6 +140,24 @@ TEST_F(GorsalcTest, ExamplesBuild) {
   }
 }
 
+// The ports and the hardware search, with COM4 named by its variable and the others empty.
+TEST_F(GorsalcTest, PortsAndHardwareSearch) {
+  for (int port = 1; port <= 9; port++) {
+    std::string name = "GORSAL_COM" + std::to_string(port);
+    setenv(name.c_str(), port == 4 ? "/nonexistent/tty4" : "", 1);
+  }
+  Outcome ports = Gorsalc("ports");
+  EXPECT_EQ(ports.Status, 0);
+  EXPECT_EQ(ports.Out,
+            "COM1  (none)\nCOM2  (none)\nCOM3  (none)\nCOM4  /nonexistent/tty4\nCOM5  (none)\n"
+            "COM6  (none)\nCOM7  (none)\nCOM8  (none)\nCOM9  (none)\n");
+  Outcome hardware = Gorsalc("hardware --port 4");
+  EXPECT_EQ(hardware.Status, 3);
+  EXPECT_EQ(hardware.Err, "gorsalc: No hardware found on COM1 through COM9.\n");
+  EXPECT_EQ(Gorsalc("hardware --port 10").Status, 2);
+  for (int port = 1; port <= 9; port++) unsetenv(("GORSAL_COM" + std::to_string(port)).c_str());
+}
+
 TEST_F(GorsalcTest, WrongUsageAndMissingFiles) {
   struct Case {
     std::string Arguments;

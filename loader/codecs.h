@@ -1,0 +1,45 @@
+// SHA-256 (FIPS 180-4), HMAC-SHA256 (RFC 2104) and base64 without padding (RFC 4648 alphabet).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace loader {
+
+using Sha256Digest = std::array<uint8_t, 32>;
+
+Sha256Digest Sha256(const uint8_t* data, size_t size);
+Sha256Digest HmacSha256(const uint8_t* key, size_t keySize, const uint8_t* data, size_t size);
+
+// Encodes bytes most significant bits first; 2 or 4 leftover bits make one last character,
+// padded with zero bits; no "=" padding: n bytes give ceil(8n / 6) characters.
+class Base64Encoder {
+ public:
+  // Appends the characters that byte completes to out.
+  template <class Emit>
+  void Add(uint8_t byte, Emit emit) {
+    accumulator_ = accumulator_ << 8 | byte;
+    pending_ += 8;
+    while (pending_ >= 6) {
+      pending_ -= 6;
+      emit(Alphabet[accumulator_ >> pending_ & 63]);
+    }
+  }
+  template <class Emit>
+  void Finish(Emit emit) {
+    if (pending_ > 0) emit(Alphabet[accumulator_ << (6 - pending_) & 63]);
+    pending_ = 0;
+  }
+  static constexpr const char* Alphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+ private:
+  uint32_t accumulator_ = 0;
+  int pending_ = 0;
+};
+
+std::string Base64(const uint8_t* data, size_t size);
+
+}  // namespace loader

@@ -1,0 +1,206 @@
+#include "loader/hardware.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "loader/codecs.h"
+#include "loader/ram_image.h"
+#include "loader/serial_link.h"
+
+namespace loader {
+
+char HardwareVersion = 0;
+bool CheckOnly = false;
+uint8_t LoaderKey[LoaderKeySize];
+
+namespace {
+
+// "Kestrix2LoaderKy": the key used when GORSAL_LOADER_KEY is not set or not 32 hex digits.
+constexpr uint8_t DefaultLoaderKey[LoaderKeySize] = {
+    0x4B, 0x65, 0x73, 0x74, 0x72, 0x69, 0x78, 0x32, 0x4C, 0x6F, 0x61, 0x64, 0x65, 0x72, 0x4B, 0x79};
+
+struct HardwareEntry {
+  char version;
+  uint32_t ramLimit;
+  const char* description;
+};
+
+constexpr HardwareEntry HardwareTable[] = {
+    {'A', 0xFFFC0, "Kestrix 2\r16 Cogs, 1024KB Hub, 8 Smart pins 63/62/33/32/3..0, 80MHz"},
+    {'B', 0x3FFF0, "Kestrix 2\r4 Cogs, 256KB Hub, 24 Smart pins 63..56/15..0, 80MHz"},
+    {'C', 0x7FFC, "Kestrix 2\r1 Cog, 32KB Hub, 8 Smart pins 63/62/5..0, 80MHz, No CORDIC"},
+    {'D', 0x1FFFC, "Kestrix 2\r1 Cog, 128KB Hub, 8 Smart pins 63/62/5..0, 80MHz, No CORDIC"},
+    {'E', 0x7FFF0, "Kestrix 2\r4 Cogs, 512KB Hub, 38 Smart pins 63/62/35..0, 80MHz"},
+    {'F', 0x7FFE0, "Kestrix 2\r8 Cogs, 512KB Hub, 64 Smart pins, 80MHz"},
+};
+
+constexpr char CheckCommand[] = "> Kest_Chk 0 0 0 0 ";
+constexpr char TextDownloadCommand[] = "Kest_Txt 0 0 0 0 ";
+constexpr char DownloadEnd[] = "~";
+// The version reply with 'X' in place of the version character.
+constexpr uint8_t VersionReply[] = {'\r', '\n', 'K', 'e', 's', 't',  '_',
+                                    'V',  'e',  'r', ' ', 'X', '\r', '\n'};
+constexpr size_t VersionIndex = 11;
+
+// The signed loader: 2,016 bytes of code followed by a 32-byte signature.
+constexpr uint32_t LoaderCodeSize = 2016;
+constexpr uint32_t LoaderSignatureSize = 32;
+constexpr char SignedVersionFirst = 32;
+constexpr char SignedVersionLast = 34;
+
+const HardwareEntry* FindEntry(char version) {
+  for (const HardwareEntry& entry : HardwareTable) {
+    if (entry.version == version) return &entry;
+  }
+  return nullptr;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool ParseKey(const char* text, uint8_t key[LoaderKeySize]) {
+  if (std::strlen(text) != 2 * LoaderKeySize) return false;
+  for (uint32_t i = 0; i < LoaderKeySize; ++i) {
+    int high = HexDigit(text[2 * i]);
+    int low = HexDigit(text[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    key[i] = static_cast<uint8_t>(high << 4 | low);
+  }
+  return true;
+}
+
+void ShowStatus(const std::string& status) {
+  if (LoaderHost* host = CurrentLoaderHost()) host->SetProgressStatus(status);
+}
+
+void HideProgressWindow() {
+  if (LoaderHost* host = CurrentLoaderHost()) host->HideProgress();
+}
+
+void ProbeVersion() {
+  OpenPort();
+  ResetChip();
+  SendString(CheckCommand);
+  FlushTx();
+  uint8_t reply[sizeof VersionReply];
+  for (uint8_t& byte : reply) byte = ReceiveByte();
+  HardwareVersion = static_cast<char>(reply[VersionIndex]);
+  reply[VersionIndex] = 'X';
+  if (std::memcmp(reply, VersionReply, sizeof reply) != 0) HardwareLost();
+  if (CheckOnly) {
+    ResetChip();
+    ClosePort();
+  }
+}
+
+[[noreturn]] void InvalidVersion() {
+  HardwareError("Invalid Hardware Version " +
+                std::to_string(static_cast<unsigned char>(HardwareVersion)) + " Found on");
+}
+
+bool IsSignedLoaderVersion(char version) {
+  return version >= SignedVersionFirst && version <= SignedVersionLast;
+}
+
+}  // namespace
+
+void InitLoaderKey() {
+  const char* text = std::getenv("GORSAL_LOADER_KEY");
+  if (text != nullptr && ParseKey(text, LoaderKey)) return;
+  std::memcpy(LoaderKey, DefaultLoaderKey, LoaderKeySize);
+}
+
+std::string HardwareDescription(char version) {
+  const HardwareEntry* entry = FindEntry(version);
+  return entry != nullptr ? entry->description : "Unknown.";
+}
+
+uint32_t RamLimit(char version) {
+  const HardwareEntry* entry = FindEntry(version);
+  return entry != nullptr ? entry->ramLimit : 0;
+}
+
+bool CheckHardware() {
+  ReportErrors = false;
+  bool found = true;
+  try {
+    ProbeVersion();
+  } catch (const HardwareAbort&) {
+    found = false;
+  }
+  ReportErrors = true;
+  return found;
+}
+
+void FindHardware() {
+  if (LoaderHost* host = CurrentLoaderHost()) {
+    host->ShowProgress("Hardware");
+    host->SetProgressStatus("");
+  }
+  const int32_t lastPort = ComPort;
+  ShowStatus("Checking " + PortName());
+  if (CheckHardware()) return;
+  for (int32_t port = ComPortMax; port >= ComPortMin; --port) {
+    if (port == lastPort) continue;
+    ComPort = port;
+    ShowStatus("Checking " + PortName());
+    if (CheckHardware()) return;
+  }
+  ComPort = ComPortMax;
+  HardwareError("No hardware found on COM1 through");
+}
+
+void LoadRam(uint32_t imageLength) {
+  CheckOnly = false;
+  FindHardware();
+  // Only the RAM-download versions 'A' to 'F' have a RAM limit.
+  const uint32_t limit = RamLimit(HardwareVersion);
+  if (limit == 0) InvalidVersion();
+  ShowStatus("Loading Loader");
+  const uint32_t count = imageLength < limit ? imageLength : limit;
+  SendString(TextDownloadCommand);
+  ShowStatus("Loading RAM");
+  Base64Encoder encoder;
+  auto send = [](char c) { SendByte(static_cast<uint8_t>(c)); };
+  for (uint32_t i = 0; i < count; ++i) encoder.Add(RamImage[i], send);
+  encoder.Finish(send);
+  SendString(DownloadEnd);
+  FlushTx();
+  ClosePort();
+  HideProgressWindow();
+}
+
+void LoadLoader() {
+  CheckOnly = false;
+  FindHardware();
+  if (!IsSignedLoaderVersion(HardwareVersion)) InvalidVersion();
+  uint8_t* signature = RamImage + LoaderCodeSize;
+  if (HardwareVersion == SignedVersionFirst) {
+    Sha256Digest digest = HmacSha256(LoaderKey, LoaderKeySize, RamImage, LoaderCodeSize);
+    std::memcpy(signature, digest.data(), LoaderSignatureSize);
+  } else {
+    // Eight 32-bit words of value 1, least significant byte first.
+    for (uint32_t i = 0; i < LoaderSignatureSize; ++i) signature[i] = i % 4 == 0 ? 1 : 0;
+  }
+  ShowStatus("Loading Loader");
+  FlushTx();
+  ClosePort();
+  HideProgressWindow();
+}
+
+void ShowHardware() {
+  CheckOnly = true;
+  FindHardware();
+  HideProgressWindow();
+  const std::string description = HardwareDescription(HardwareVersion);
+  if (PortOpen) ClosePort();
+  if (LoaderHost* host = CurrentLoaderHost()) {
+    host->ShowInformation("Hardware found on " + PortName() + ".\r\r" + description);
+  }
+}
+
+}  // namespace loader

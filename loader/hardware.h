@@ -1,0 +1,28 @@
+// Finding the chip on a COM port, identifying its hardware version, and downloading a RAM image
+// as base64 text; the signed loader's HMAC-SHA256 signature.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace loader {
+
+extern char HardwareVersion;
+extern bool CheckOnly;
+constexpr uint32_t LoaderKeySize = 16;
+// Set by InitLoaderKey from the variable GORSAL_LOADER_KEY (32 hex digits) or the default.
+extern uint8_t LoaderKey[LoaderKeySize];
+void InitLoaderKey();
+
+bool CheckHardware();
+void FindHardware();
+// Sends the first imageLength bytes of RamImage, at most the hardware's RAM limit.
+void LoadRam(uint32_t imageLength);
+void LoadLoader();
+void ShowHardware();
+
+// The description of a hardware version ("Unknown." for others) and its RAM limit (0 for none).
+std::string HardwareDescription(char version);
+uint32_t RamLimit(char version);
+
+}  // namespace loader

@@ -1,0 +1,73 @@
+// The serial link to the chip: one COM port at 2,000,000 baud 8N1, staged writes, non-blocking
+// reads with a 250 ms receive limit, the DTR reset, and one error path that names the port.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace loader {
+
+constexpr int32_t ComPortMin = 1;
+constexpr int32_t ComPortMax = 9;
+constexpr uint32_t StagingSize = 2048;
+constexpr uint32_t ReceiveLimitMs = 250;
+
+extern int32_t ComPort;  // n of the port COMn
+extern bool PortOpen;
+extern bool ReportErrors;  // cleared while ports are probed: errors then abort silently
+
+// Thrown by HardwareError once the error is shown (or not, while probing): the running command
+// ends silently. Command handlers and the probe catch it.
+struct HardwareAbort {};
+
+// What the link needs from the window: the error box and the progress window.
+class LoaderHost {
+ public:
+  virtual ~LoaderHost() = default;
+  virtual void ShowError(const std::string& message) = 0;
+  virtual void ShowInformation(const std::string& message) = 0;
+  virtual void ShowProgress(const std::string& caption) = 0;
+  virtual void SetProgressStatus(const std::string& status) = 0;
+  virtual void HideProgress() = 0;
+};
+void SetLoaderHost(LoaderHost* host);
+LoaderHost* CurrentLoaderHost();
+
+// The port's modem lines and driver queues; replaced in tests to record the reset sequence.
+class LineControl {
+ public:
+  virtual ~LineControl() = default;
+  // Raises or drops DTR; false when the device has no modem lines (a pseudo-terminal).
+  virtual bool SetDtr(int fd, bool on);
+  // Discards the driver's receive and transmit queues.
+  virtual void Purge(int fd);
+};
+void SetLineControl(LineControl* control);  // nullptr: the real ioctl/tcflush calls
+
+// "COM" + ComPort.
+std::string PortName();
+// The device behind COMn: the variable GORSAL_COMn when set, else the n-th of /dev/ttyUSB*
+// then /dev/ttyACM* sorted by number; empty when there is none.
+std::string DevicePath(int32_t port);
+// The USB serial devices in directory: ttyUSB<n> then ttyACM<n>, each sorted by n.
+std::vector<std::string> UsbSerialDevices(const std::string& directory);
+
+// On failure "Unable to open COMn."; when the device exists but may not be used, a second line
+// (after a CR) names the device and the group that owns it.
+void OpenPort();
+void ClosePort();
+void SendByte(uint8_t byte);
+void SendString(const char* text);
+void FlushTx();
+void ReadPort();
+uint8_t ReceiveByte();
+void ResetChip();
+void Delay(uint32_t ms);
+// Milliseconds of the monotonic clock.
+uint32_t TickCount();
+
+[[noreturn]] void HardwareError(const std::string& message);
+[[noreturn]] void HardwareLost();
+
+}  // namespace loader
