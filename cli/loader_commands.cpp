@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/cli_loader_host.h"
 #include "loader/hardware.h"
 #include "loader/serial_link.h"
 
@@ -11,29 +12,6 @@ namespace cli {
 namespace {
 
 constexpr int ExitHardwareError = 3;
-
-// Message boxes become lines: information on standard output, errors on standard error. The
-// progress window has no counterpart.
-class CliLoaderHost : public loader::LoaderHost {
- public:
-  void ShowError(const std::string& message) override {
-    std::fprintf(stderr, "gorsalc: %s\n", Lines(message).c_str());
-  }
-  void ShowInformation(const std::string& message) override {
-    std::printf("%s\n", Lines(message).c_str());
-  }
-  void ShowProgress(const std::string&) override {}
-  void SetProgressStatus(const std::string&) override {}
-  void HideProgress() override {}
-
- private:
-  static std::string Lines(std::string text) {
-    for (char& c : text) {
-      if (c == '\r') c = '\n';
-    }
-    return text;
-  }
-};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/build_command.h"
+#include "cli/load_command.h"
 #include "cli/loader_commands.h"
 
 namespace {
@@ -14,6 +15,7 @@ constexpr const char* Usage =
     "usage: gorsalc build [--kasm] [--top TOPFILE] [--listing PATH] [--doc PATH] FILE\n"
     "       gorsalc ports\n"
     "       gorsalc hardware [--port N]\n"
+    "       gorsalc load [--kasm] [--port N] FILE\n"
     "       gorsalc --help | --version\n"
     "\n"
     "  build      build FILE's tree of objects, writing X.obj and X.TXT beside every source\n"
@@ -23,7 +25,10 @@ constexpr const char* Usage =
     "  --listing  write the listing to PATH (- for standard output)\n"
     "  --doc      write the documentation to PATH (- for standard output)\n"
     "  ports      list COM1..COM9 with the device behind each\n"
-    "  hardware   search the chip, from COM N (default 1) on, and show its version\n";
+    "  hardware   search the chip, from COM N (default 1) on, and show its version\n"
+    "  load       build FILE, compose its RAM image (--kasm: the KASM2 program alone; otherwise\n"
+    "             the Brel2 program behind the interpreter, also written to X.BIN) and download\n"
+    "             it, searching the chip from COM N (default 1) on\n";
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "gorsalc: %s\n%s", message.c_str(), Usage);
@@ -53,18 +58,42 @@ int Build(int argc, char** argv) {
   return cli::RunBuild(options);
 }
 
+// A port number from 1 to 9, or 0 for anything else.
+int PortNumber(const std::string& value) {
+  if (value.size() != 1 || value[0] < '1' || value[0] > '9') return 0;
+  return value[0] - '0';
+}
+
 int Hardware(int argc, char** argv) {
   int port = 1;
   if (argc == 4 && std::string(argv[2]) == "--port") {
-    std::string value = argv[3];
-    if (value.size() != 1 || value[0] < '1' || value[0] > '9') {
-      return UsageError("--port takes a number from 1 to 9");
-    }
-    port = value[0] - '0';
+    port = PortNumber(argv[3]);
+    if (port == 0) return UsageError("--port takes a number from 1 to 9");
   } else if (argc != 2) {
     return UsageError("hardware takes only --port N");
   }
   return cli::RunHardware(port);
+}
+
+int Load(int argc, char** argv) {
+  cli::LoadOptions options;
+  for (int i = 2; i < argc; i++) {
+    std::string arg = argv[i];
+    if (arg == "--kasm") {
+      options.Kasm = true;
+    } else if (arg == "--port" && i + 1 < argc) {
+      options.Port = PortNumber(argv[++i]);
+      if (options.Port == 0) return UsageError("--port takes a number from 1 to 9");
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("unknown or incomplete option " + arg);
+    } else if (options.File.empty()) {
+      options.File = arg;
+    } else {
+      return UsageError("more than one FILE given");
+    }
+  }
+  if (options.File.empty()) return UsageError("no FILE given");
+  return cli::RunLoad(options);
 }
 
 }  // namespace
@@ -83,5 +112,6 @@ int main(int argc, char** argv) {
   if (command == "build") return Build(argc, argv);
   if (command == "ports" && argc == 2) return cli::RunPorts();
   if (command == "hardware") return Hardware(argc, argv);
+  if (command == "load") return Load(argc, argv);
   return UsageError("unknown command " + command);
 }

@@ -188,8 +188,6 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
   void RunCompileTopSuspend();
   void LoaderCommandClick();
   void LaterCommandClick();
-  // The compile of a Run command; what follows it comes with the loader.
-  void CompileForLoader(int which, uint8_t kasm);
 
   QColor Color(editor::SystemColor color) const;
 
@@ -210,7 +208,6 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
   std::array<bool, ItemCount> enabled_{};
   QMenu* runMenu_ = nullptr;
   TProgressForm* progress_ = nullptr;
-  int comPort_ = 1;
 
   QString dialogFolder_;
   QString dialogName_;

@@ -1,14 +1,20 @@
 // The main window's menu bar: its items as a table, and the commands they run.
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QShortcut>
 #include <iterator>
 
+#include "build/build_driver.h"
+#include "compiler/core/compiler_interface.h"
 #include "editor/display.h"
 #include "editor/editor_form.h"
 #include "editor/file_modes.h"
+#include "loader/run_commands.h"
+#include "loader/serial_link.h"
+#include "windows/info_form.h"
 
 namespace {
 
@@ -25,12 +31,44 @@ enum ItemFlags : uint8_t {
 
 constexpr const char* LoaderNotice = "This command comes with the loader.";
 constexpr const char* LaterNotice = "This command comes with a later version.";
-constexpr const char* ChangePortCaption = "C&hange from Port ";
 
-constexpr int CurrentFile = 2;
-constexpr int TopFile = 1;
-constexpr uint8_t KasmProgram = 1;
-constexpr uint8_t BrelProgram = 0;
+// The window as the Run commands' host and, while one runs, as the loader's: its error and
+// information boxes, the progress window, the build and the object info window.
+class FormRunHost final : public loader::RunHost, public loader::LoaderHost {
+ public:
+  explicit FormRunHost(TEditorForm& form) : form_(form) {}
+
+  bool Compile(int which, uint8_t kasm) override { return editor::Compile(which, kasm); }
+  void ShowObjectInfo() override {
+    TInfoForm info(&form_);
+    info.ShowObjectInfo(form_, compiler::Interface, build::CompileFileName);
+  }
+  void ShowError(const std::string& message) override { form_.ShowError(message); }
+  void ShowInformation(const std::string& message) override {
+    QMessageBox::information(&form_, editor::ApplicationTitle, BoxText(message));
+  }
+  void ShowProgress(const std::string& caption) override { form_.ShowProgress(caption); }
+  void SetProgressStatus(const std::string& status) override { form_.SetProgressStatus(status); }
+  void HideProgress() override { form_.HideProgress(); }
+
+ private:
+  // The loader's texts break their lines with CR.
+  static QString BoxText(std::string text) {
+    for (char& c : text) {
+      if (c == '\r') c = '\n';
+    }
+    return QFile::decodeName(QByteArray::fromStdString(text));
+  }
+
+  TEditorForm& form_;
+};
+
+void RunCommand(TEditorForm& form, void (*command)(loader::RunHost&)) {
+  FormRunHost host(form);
+  loader::SetLoaderHost(&host);
+  command(host);
+  loader::SetLoaderHost(nullptr);
+}
 
 }  // namespace
 
@@ -107,8 +145,7 @@ const TEditorForm::MenuEntry TEditorForm::MenuEntries[ItemCount] = {
     {"RunAutoSaveItem", RunMenu, "&Automatically Save Current File Before Compiling", "Ctrl+B", "",
      Checkable, nullptr},
     {"RunN3", RunMenu, nullptr, "", "", 0, nullptr},
-    {"RunGetHardwareItem", RunMenu, "&Get Hardware Version...", "Ctrl+G", "", 0,
-     &TEditorForm::LoaderCommandClick},
+    {"RunGetHardwareItem", RunMenu, "&Get Hardware Version...", "Ctrl+G", "", 0, nullptr},
     {"RunChangePortItem", RunMenu, "", "Ctrl+H", "", 0, &TEditorForm::LoaderCommandClick},
     {"RunN4", RunMenu, nullptr, "", "", Hidden, nullptr},
     {"RunComposeRomItem", RunMenu, "Compose ROM", "", "", Hidden, &TEditorForm::LaterCommandClick},
@@ -155,6 +192,8 @@ void TEditorForm::BuildMenus() {
   for (int item = 0; item < ItemCount; ++item) {
     AddMenuItem(static_cast<Item>(item), menus[MenuEntries[item].Menu]);
   }
+  connect(items_[RunGetHardwareItem], &QAction::triggered, this,
+          [this] { RunCommand(*this, loader::RunGetHardware); });
 }
 
 // A hidden item keeps its shortcut, as it would on a visible item: Qt ignores the shortcuts of
@@ -271,43 +310,39 @@ void TEditorForm::TextSmallerClick() {
 }
 
 void TEditorForm::RunMenuClick() {
-  items_[RunChangePortItem]->setText(ChangePortCaption + QStringLiteral("COM%1").arg(comPort_));
+  items_[RunChangePortItem]->setText(QString::fromStdString(loader::ChangePortCaption()));
 }
 
 void TEditorForm::RunCompile() {
-  CompileForLoader(CurrentFile, KasmProgram);
+  RunCommand(*this, loader::RunCompile);
 }
 
 void TEditorForm::RunCompileLoader() {
-  CompileForLoader(CurrentFile, KasmProgram);
+  RunCommand(*this, loader::RunCompileLoader);
 }
 
 void TEditorForm::RunCompileKasm() {
-  CompileForLoader(CurrentFile, KasmProgram);
+  RunCommand(*this, loader::RunCompileKasm);
 }
 
 void TEditorForm::RunCompileBrel() {
-  CompileForLoader(CurrentFile, BrelProgram);
+  RunCommand(*this, loader::RunCompileBrel);
 }
 
 void TEditorForm::RunCompileTop() {
-  CompileForLoader(TopFile, BrelProgram);
+  RunCommand(*this, loader::RunCompileTop);
 }
 
 void TEditorForm::RunCompileTopRun() {
-  CompileForLoader(TopFile, BrelProgram);
+  RunCommand(*this, loader::RunCompileTopRun);
 }
 
 void TEditorForm::RunCompileTopProgram() {
-  CompileForLoader(TopFile, BrelProgram);
+  RunCommand(*this, loader::RunCompileTopProgram);
 }
 
 void TEditorForm::RunCompileTopSuspend() {
-  CompileForLoader(TopFile, BrelProgram);
-}
-
-void TEditorForm::CompileForLoader(int which, uint8_t kasm) {
-  if (editor::Compile(which, kasm)) LoaderCommandClick();
+  RunCommand(*this, loader::RunCompileTopSuspend);
 }
 
 void TEditorForm::LoaderCommandClick() {

@@ -49,7 +49,13 @@ constexpr const char* BrokenSource = "DAT\r\n        JMP     #nowhere\r\n";
 // A Brel2 program, for the builds that compile objects.
 constexpr const char* BrelSource = "PUB main\r\n  repeat\r\n";
 
-constexpr const char* LoaderNotice = "Gorsal: This command comes with the loader. [OK]";
+// The Run commands' hardware step: no chip answers, since every COM port is isolated.
+constexpr const char* NoHardware = "Gorsal: No hardware found on COM1 through COM9. [OK]";
+// The Brel2 commands stop before it: no interpreter ships in the library folder yet.
+std::string MissingInterpreter() {
+  return "Gorsal: The Brel2 interpreter " + QCoreApplication::applicationDirPath().toStdString() +
+         "/Brel2_Interpreter.bin is missing. [OK]";
+}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -184,6 +190,10 @@ class WindowTest : public testing::Test {
     char pattern[] = "/tmp/gorsal_window_XXXXXX";
     folder_ = mkdtemp(pattern);
     fs::current_path(folder_);
+    // No COM port has a device behind it, so the Run commands never reach real hardware.
+    for (int port = 1; port <= 9; port++) {
+      setenv(("GORSAL_COM" + std::to_string(port)).c_str(), "", 1);
+    }
     QGuiApplication::clipboard()->clear();
     Start({});
   }
@@ -679,8 +689,8 @@ TEST_F(WindowTest, CompileErrorIsShownAndSelected) {
   EXPECT_FALSE(fs::exists(folder_ / "bad.obj"));
 }
 
-// The Run commands compile (what follows comes with the loader), after offering to save; the
-// Compile Top items work through their shortcuts though they are hidden.
+// The Run commands compile, after offering to save, then compose and load; the Compile Top items
+// work through their shortcuts though they are hidden.
 TEST_F(WindowTest, RunCommandsCompile) {
   const fs::path source = folder_ / "prog.brel2";
   const std::string confirm = "Confirm: Save changes to " + source.string() + "? [Yes No Cancel]";
@@ -703,7 +713,7 @@ TEST_F(WindowTest, RunCommandsCompile) {
        false,
        false,
        Qt::Key_F11,
-       {{LoaderNotice, QMessageBox::Ok}},
+       {{NoHardware, QMessageBox::Ok}},
        true,
        KasmSource},
       {"an edit is offered for saving; No compiles the file on disk",
@@ -712,7 +722,7 @@ TEST_F(WindowTest, RunCommandsCompile) {
        false,
        true,
        Qt::Key_F11,
-       {{confirm, QMessageBox::No}, {LoaderNotice, QMessageBox::Ok}},
+       {{confirm, QMessageBox::No}, {NoHardware, QMessageBox::Ok}},
        true,
        KasmSource},
       {"Cancel in the save prompt compiles nothing",
@@ -730,7 +740,7 @@ TEST_F(WindowTest, RunCommandsCompile) {
        true,
        true,
        Qt::Key_F11,
-       {{LoaderNotice, QMessageBox::Ok}},
+       {{NoHardware, QMessageBox::Ok}},
        true,
        edited},
       {"F10 is off at start", KasmSource, false, false, false, Qt::Key_F10, {}, false, KasmSource},
@@ -740,7 +750,7 @@ TEST_F(WindowTest, RunCommandsCompile) {
        false,
        false,
        Qt::ControlModifier | Qt::Key_F10,
-       {{LoaderNotice, QMessageBox::Ok}},
+       {{MissingInterpreter(), QMessageBox::Ok}},
        true,
        BrelSource},
       {"Ctrl+F10 does nothing without a top file",

@@ -13,6 +13,7 @@
 #include "loader/codecs.h"
 #include "loader/ram_image.h"
 #include "loader/serial_link.h"
+#include "tests/loader/base64_decoder.h"
 #include "tests/loader/simulated_chip.h"
 
 namespace loader {
@@ -47,26 +48,7 @@ class RecordingHost : public LoaderHost {
   std::vector<std::string> progress;
 };
 
-// Decodes unpadded base64 text; fails the test on a character outside the alphabet.
-std::vector<uint8_t> DecodeBase64(const std::string& text) {
-  std::vector<uint8_t> bytes;
-  uint32_t accumulator = 0;
-  int pending = 0;
-  for (char c : text) {
-    const char* found = std::strchr(Base64Encoder::Alphabet, c);
-    if (c == 0 || found == nullptr) {
-      ADD_FAILURE() << "not a base64 character: " << int{c};
-      return bytes;
-    }
-    accumulator = accumulator << 6 | static_cast<uint32_t>(found - Base64Encoder::Alphabet);
-    pending += 6;
-    if (pending >= 8) {
-      pending -= 8;
-      bytes.push_back(static_cast<uint8_t>(accumulator >> pending));
-    }
-  }
-  return bytes;
-}
+using loader::testing::DecodeBase64;
 
 // Each test starts with every COM port pointing at no device, COM1 selected, and the image clear.
 class HardwareTest : public ::testing::Test {
