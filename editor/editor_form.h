@@ -186,7 +186,8 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
   void RunCompileTopRun();
   void RunCompileTopProgram();
   void RunCompileTopSuspend();
-  void LoaderCommandClick();
+  void RunChangePortClick();
+  void HelpInfoClick();
   void LaterCommandClick();
 
   QColor Color(editor::SystemColor color) const;

@@ -8,12 +8,16 @@
 #include <iterator>
 
 #include "build/build_driver.h"
+#include "build/search_paths.h"
 #include "compiler/core/compiler_interface.h"
 #include "editor/display.h"
+#include "editor/editor_build_host.h"
 #include "editor/editor_form.h"
 #include "editor/file_modes.h"
 #include "loader/run_commands.h"
 #include "loader/serial_link.h"
+#include "windows/about_form.h"
+#include "windows/com_form.h"
 #include "windows/info_form.h"
 
 namespace {
@@ -29,7 +33,6 @@ enum ItemFlags : uint8_t {
   Checkable = 4,
 };
 
-constexpr const char* LoaderNotice = "This command comes with the loader.";
 constexpr const char* LaterNotice = "This command comes with a later version.";
 
 // The window as the Run commands' host and, while one runs, as the loader's: its error and
@@ -146,7 +149,7 @@ const TEditorForm::MenuEntry TEditorForm::MenuEntries[ItemCount] = {
      Checkable, nullptr},
     {"RunN3", RunMenu, nullptr, "", "", 0, nullptr},
     {"RunGetHardwareItem", RunMenu, "&Get Hardware Version...", "Ctrl+G", "", 0, nullptr},
-    {"RunChangePortItem", RunMenu, "", "Ctrl+H", "", 0, &TEditorForm::LoaderCommandClick},
+    {"RunChangePortItem", RunMenu, "", "Ctrl+H", "", 0, &TEditorForm::RunChangePortClick},
     {"RunN4", RunMenu, nullptr, "", "", Hidden, nullptr},
     {"RunComposeRomItem", RunMenu, "Compose ROM", "", "", Hidden, &TEditorForm::LaterCommandClick},
     {"RunDownloadRomItem", RunMenu, "Download ROM", "", "", Hidden,
@@ -161,7 +164,7 @@ const TEditorForm::MenuEntry TEditorForm::MenuEntries[ItemCount] = {
     {"RunFontFileItem", RunMenu, "Make 8x12 Font File", "", "", Hidden,
      &TEditorForm::LaterCommandClick},
     {"HelpInfoItem", HelpMenu, "&Info...", "Ctrl+I", "Show the copyright window", 0,
-     &TEditorForm::LaterCommandClick},
+     &TEditorForm::HelpInfoClick},
 };
 
 // The items "-rom" shows; Download ROM stays hidden.
@@ -345,8 +348,17 @@ void TEditorForm::RunCompileTopSuspend() {
   RunCommand(*this, loader::RunCompileTopSuspend);
 }
 
-void TEditorForm::LoaderCommandClick() {
-  QMessageBox::information(this, editor::ApplicationTitle, LoaderNotice);
+void TEditorForm::RunChangePortClick() {
+  TComForm com(this);
+  com.ShowComPortWindow(*this);
+}
+
+// The about window shows the folders a build would search now.
+void TEditorForm::HelpInfoClick() {
+  editor::EditorBuildHost host(*this);
+  build::SetDirectories(host);
+  TAboutForm about(this);
+  about.ShowAbout(build::TopDir, build::CurrentDir, build::LibraryDir);
 }
 
 void TEditorForm::LaterCommandClick() {
