@@ -35,6 +35,15 @@ int UsageError(const std::string& message) {
   return ExitUsage;
 }
 
+// The one FILE operand of a command: 0 when arg is taken as it, else the usage error for an
+// unknown option or a second file.
+int TakeOperand(const std::string& arg, std::string& file) {
+  if (arg.size() > 1 && arg[0] == '-') return UsageError("unknown or incomplete option " + arg);
+  if (!file.empty()) return UsageError("more than one FILE given");
+  file = arg;
+  return 0;
+}
+
 int Build(int argc, char** argv) {
   cli::BuildOptions options;
   for (int i = 2; i < argc; i++) {
@@ -46,12 +55,8 @@ int Build(int argc, char** argv) {
       options.Top = argv[++i];
     } else if ((arg == "--listing" || arg == "--doc") && hasValue) {
       (arg == "--listing" ? options.Listing : options.Doc) = argv[++i];
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError("unknown or incomplete option " + arg);
-    } else if (options.File.empty()) {
-      options.File = arg;
-    } else {
-      return UsageError("more than one FILE given");
+    } else if (int status = TakeOperand(arg, options.File); status != 0) {
+      return status;
     }
   }
   if (options.File.empty()) return UsageError("no FILE given");
@@ -84,12 +89,8 @@ int Load(int argc, char** argv) {
     } else if (arg == "--port" && i + 1 < argc) {
       options.Port = PortNumber(argv[++i]);
       if (options.Port == 0) return UsageError("--port takes a number from 1 to 9");
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError("unknown or incomplete option " + arg);
-    } else if (options.File.empty()) {
-      options.File = arg;
-    } else {
-      return UsageError("more than one FILE given");
+    } else if (int status = TakeOperand(arg, options.File); status != 0) {
+      return status;
     }
   }
   if (options.File.empty()) return UsageError("no FILE given");
