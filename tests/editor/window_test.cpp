@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -32,6 +33,7 @@
 #include "editor/editor_form.h"
 #include "editor/file_modes.h"
 #include "editor/text_buffer.h"
+#include "loader/serial_link.h"
 #include "windows/progress_form.h"
 
 namespace {
@@ -786,6 +788,36 @@ TEST_F(WindowTest, RunCommandsCompile) {
     EXPECT_EQ(fs::exists(folder_ / "prog.obj"), c.Compiled);
     EXPECT_EQ(ReadFile(source), c.Saved);
   }
+}
+
+// Help Info shows the folders a build would search; Change Port picks the loader's port with its
+// keys.
+TEST_F(WindowTest, InfoAndChangePortOpenTheirWindows) {
+  std::vector<std::string> labels;
+  {
+    ModalScript about({[&](QWidget& modal) {
+      for (QLabel* label : modal.findChildren<QLabel*>())
+        labels.push_back(label->text().toStdString());
+      qobject_cast<QDialog*>(&modal)->accept();
+    }});
+    Key(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(about.Seen(), std::vector<std::string>{"About"});
+  }
+  const std::string library = QCoreApplication::applicationDirPath().toStdString() + "/";
+  for (const std::string& folder : {std::string("<none>"), folder_.string() + "/", library}) {
+    EXPECT_NE(std::find(labels.begin(), labels.end(), folder), labels.end()) << folder;
+  }
+
+  loader::ComPort = 1;
+  ModalScript port({[](QWidget& modal) {
+    QTest::keyClick(&modal, Qt::Key_Up);
+    QTest::keyClick(&modal, Qt::Key_Up);
+    QTest::keyClick(&modal, Qt::Key_Return);
+  }});
+  Key(Qt::Key_H, Qt::ControlModifier);
+  EXPECT_EQ(port.Seen(), std::vector<std::string>{"COM Port"});
+  EXPECT_EQ(loader::ComPort, 3);
+  loader::ComPort = 1;
 }
 
 // The open and save dialogs, the overwrite question and what they leave behind.
