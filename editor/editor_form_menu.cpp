@@ -14,10 +14,13 @@
 #include "editor/editor_build_host.h"
 #include "editor/editor_form.h"
 #include "editor/file_modes.h"
+#include "editor/find_replace.h"
+#include "editor/text_buffer.h"
 #include "loader/run_commands.h"
 #include "loader/serial_link.h"
 #include "windows/about_form.h"
 #include "windows/com_form.h"
+#include "windows/find_replace_form.h"
 #include "windows/info_form.h"
 
 namespace {
@@ -73,6 +76,25 @@ void RunCommand(TEditorForm& form, void (*command)(loader::RunHost&)) {
   loader::SetLoaderHost(nullptr);
 }
 
+// A find/replace command with the cursor hidden; its message is an information box.
+template <typename Command>
+void RunFindCommand(TEditorForm& form, Command command) {
+  editor::HideCursor();
+  if (const char* message = command()) {
+    QMessageBox::information(&form, editor::ApplicationTitle, message);
+  }
+  editor::ShowCursor();
+}
+
+// The find/replace window is made on first use and kept with the main window.
+void FindReplaceClick(TEditorForm& form) {
+  auto* window = form.findChild<TFindReplaceForm*>();
+  if (window == nullptr) window = new TFindReplaceForm(&form);
+  const editor::FindReplaceAction action = window->Execute(editor::IsSelection());
+  if (action == editor::FindReplaceAction::Cancel) return;
+  RunFindCommand(form, [action] { return editor::FindReplaceCommand(action); });
+}
+
 }  // namespace
 
 struct TEditorForm::MenuEntry {
@@ -117,11 +139,9 @@ const TEditorForm::MenuEntry TEditorForm::MenuEntries[ItemCount] = {
      "Paste the clipboard's text at the cursor position", 0, &TEditorForm::PasteClick},
     {"EditN1", EditMenu, nullptr, "", "", 0, nullptr},
     {"EditFindReplaceItem", EditMenu, "&Find/Replace...", "Ctrl+F",
-     "Perform initial or global find/replace", 0, &TEditorForm::LaterCommandClick},
-    {"EditFindItem", EditMenu, "Fin&d", "F3", "Perform subsequent find", 0,
-     &TEditorForm::LaterCommandClick},
-    {"EditReplaceItem", EditMenu, "&Replace", "F4", "Perform subsequent replace", 0,
-     &TEditorForm::LaterCommandClick},
+     "Perform initial or global find/replace", 0, nullptr},
+    {"EditFindItem", EditMenu, "Fin&d", "F3", "Perform subsequent find", 0, nullptr},
+    {"EditReplaceItem", EditMenu, "&Replace", "F4", "Perform subsequent replace", 0, nullptr},
     {"EditN2", EditMenu, nullptr, "", "", 0, nullptr},
     {"EditBiggerItem", EditMenu, "Text &Bigger", "Ctrl+Up", "Increase the displayed text size", 0,
      &TEditorForm::TextBiggerClick},
@@ -197,6 +217,12 @@ void TEditorForm::BuildMenus() {
   }
   connect(items_[RunGetHardwareItem], &QAction::triggered, this,
           [this] { RunCommand(*this, loader::RunGetHardware); });
+  connect(items_[EditFindReplaceItem], &QAction::triggered, this,
+          [this] { FindReplaceClick(*this); });
+  connect(items_[EditFindItem], &QAction::triggered, this,
+          [this] { RunFindCommand(*this, editor::FindCommand); });
+  connect(items_[EditReplaceItem], &QAction::triggered, this,
+          [this] { RunFindCommand(*this, editor::ReplaceCommand); });
 }
 
 // A hidden item keeps its shortcut, as it would on a visible item: Qt ignores the shortcuts of

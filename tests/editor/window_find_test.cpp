@@ -1,0 +1,277 @@
+// The find/replace window and the Edit menu's Find/Replace, Find and Replace, driven by real Qt
+// events without a display.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/display.h"
+#include "editor/editor_form.h"
+#include "editor/file_modes.h"
+#include "editor/find_replace.h"
+#include "editor/text_buffer.h"
+#include "windows/progress_form.h"
+
+namespace {
+
+// The editor's state as its text with "^" at the anchor of a selection and "|" at the cursor.
+std::string State() {
+  using namespace editor;
+  std::string state;
+  for (int32_t pos = 0; pos <= TextLength; ++pos) {
+    if (IsSelection() && pos == MarkPos) state += '^';
+    if (pos == CursorPos) state += '|';
+    if (pos < TextLength) {
+      state += static_cast<char>(TextBuf[pos < GapPos ? pos : pos + TextBufSize - TextLength]);
+    }
+  }
+  return state;
+}
+
+void SetState(const std::string& state) {
+  using namespace editor;
+  ResetText();
+  for (char c : state) {
+    if (c == '|') {
+      CursorPos = TextLength;
+    } else {
+      EditInsert(static_cast<uint8_t>(c));
+    }
+  }
+  CursorPos = static_cast<int32_t>(state.find('|'));
+  MarkPos = CursorPos;
+  Modified = false;
+  HideCursor();
+  ShowCursor();
+}
+
+// A message box as "title: text", the find/replace window by its title.
+std::string Describe(QWidget& modal) {
+  auto* box = qobject_cast<QMessageBox*>(&modal);
+  if (box == nullptr) return modal.windowTitle().toStdString();
+  return (box->windowTitle() + ": " + box->text()).toStdString();
+}
+
+// Answers the modal windows that commands open, in order, and records each; one that comes when
+// no answer is left is recorded and rejected.
+class ModalScript {
+ public:
+  using Answer = std::function<void(QWidget&)>;
+
+  explicit ModalScript(std::vector<Answer> answers = {})
+      : answers_(answers.begin(), answers.end()) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start();
+  }
+
+  const std::vector<std::string>& Seen() const { return seen_; }
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == last_) return;
+    last_ = modal;
+    seen_.push_back(Describe(*modal));
+    if (answers_.empty()) {
+      qobject_cast<QDialog*>(modal)->reject();
+      return;
+    }
+    Answer answer = answers_.front();
+    answers_.pop_front();
+    answer(*modal);
+    // The find/replace window is kept: once closed it counts as new when it opens again.
+    if (!modal->isVisible()) last_ = nullptr;
+  }
+
+  std::deque<Answer> answers_;
+  std::vector<std::string> seen_;
+  QPointer<QWidget> last_;
+  QTimer timer_;
+};
+
+// What the find/replace window shows, and a way to fill it in and close it.
+struct WindowFill {
+  std::string FindText;
+  std::string ReplaceText;
+  const char* Button;  // the button that closes the window
+};
+
+struct WindowSeen {
+  bool ReplaceEnabled = false;
+  bool WordEnabled = false;
+  bool FindTextSelected = false;
+  std::string KeptFindText;
+};
+
+ModalScript::Answer Fill(const WindowFill& fill, WindowSeen& seen) {
+  return [fill, &seen](QWidget& modal) {
+    auto* findMemo = modal.findChild<QPlainTextEdit*>("FindMemo");
+    seen.ReplaceEnabled = modal.findChild<QPushButton*>("ReplaceButton")->isEnabled();
+    seen.KeptFindText = findMemo->toPlainText().toStdString();
+    seen.FindTextSelected = findMemo->textCursor().selectedText() == findMemo->toPlainText();
+    findMemo->setPlainText(QString::fromLatin1(fill.FindText));
+    modal.findChild<QPlainTextEdit*>("ReplaceMemo")
+        ->setPlainText(QString::fromLatin1(fill.ReplaceText));
+    seen.WordEnabled = modal.findChild<QCheckBox*>("WordCheckBox")->isEnabled();
+    modal.findChild<QPushButton*>(fill.Button)->click();
+  };
+}
+
+class WindowFindTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    editor::FindSettings = {};
+    form_ = std::make_unique<TEditorForm>();
+    progress_ = new TProgressForm(form_.get());
+    form_->SetProgressForm(progress_);
+    form_->FormShow({});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  }
+
+  void TearDown() override {
+    editor::Modified = false;
+    form_.reset();
+    editor::FindSettings = {};
+  }
+
+  // Shortcuts need the window active; nothing activates it again after a dialog has closed.
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    QTest::keyClick(form_.get(), key, modifiers);
+  }
+
+  std::unique_ptr<TEditorForm> form_;
+  TProgressForm* progress_ = nullptr;
+};
+
+TEST_F(WindowFindTest, TheWindowsButtonsRunTheirActions) {
+  struct Case {
+    const char* Name;
+    std::string Before;
+    WindowFill Fill;
+    std::string After;
+    bool ReplaceEnabled;
+    bool WordEnabled;
+    std::vector<std::string> Seen;
+  };
+  const std::vector<Case> cases = {
+      {"find",
+       "|concat cat",
+       {"CAT", "", "FindButton"},
+       "con^cat| cat",
+       false,
+       true,
+       {"Find/Replace"}},
+      {"find over a line break",
+       "|ab\rcd",
+       {"b\nc", "", "FindButton"},
+       "a^b\rc|d",
+       false,
+       false,
+       {"Find/Replace"}},
+      {"all with a growing replacement",
+       "|aaa",
+       {"a", "aa", "AllButton"},
+       "aaaaaa|",
+       false,
+       true,
+       {"Find/Replace"}},
+      {"all finding nothing",
+       "|abc",
+       {"x y", "z", "AllButton"},
+       "|abc",
+       false,
+       false,
+       {"Find/Replace", "Gorsal: Nothing Found"}},
+      {"cancel", "|abc", {"a", "z", "CancelButton"}, "|abc", false, true, {"Find/Replace"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetState(c.Before);
+    WindowSeen seen;
+    ModalScript script({Fill(c.Fill, seen)});
+    Key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(State(), c.After);
+    EXPECT_EQ(seen.ReplaceEnabled, c.ReplaceEnabled);
+    EXPECT_EQ(seen.WordEnabled, c.WordEnabled);
+    EXPECT_EQ(script.Seen(), c.Seen);
+  }
+}
+
+TEST_F(WindowFindTest, ReplaceNeedsASelectionAndTheTextsAreKept) {
+  SetState("|one one");
+  WindowSeen first;
+  WindowSeen second;
+  ModalScript script(
+      {Fill({"one", "two", "FindButton"}, first), Fill({"one", "two", "ReplaceButton"}, second)});
+  Key(Qt::Key_F, Qt::ControlModifier);
+  Key(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_FALSE(first.ReplaceEnabled);
+  EXPECT_TRUE(second.ReplaceEnabled);
+  EXPECT_EQ(second.KeptFindText, "one");
+  EXPECT_TRUE(second.FindTextSelected);
+  EXPECT_EQ(State(), "two| one");
+}
+
+TEST_F(WindowFindTest, EnterInTheFindTextPressesFind) {
+  SetState("|xcatx");
+  ModalScript script({[](QWidget& modal) {
+    auto* findMemo = modal.findChild<QPlainTextEdit*>("FindMemo");
+    QTest::keyClicks(findMemo, "cat");
+    QTest::keyClick(findMemo, Qt::Key_Return);
+    if (modal.isVisible()) qobject_cast<QDialog*>(&modal)->reject();
+  }});
+  Key(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(State(), "x^cat|x");
+  EXPECT_EQ(editor::FindSettings.FindText, "cat");
+}
+
+TEST_F(WindowFindTest, FindAndReplaceKeysAndTheirMessages) {
+  struct Case {
+    const char* Name;
+    std::string Before;
+    std::string FindText;
+    Qt::Key Key;
+    std::string After;
+    std::vector<std::string> Seen;
+  };
+  const std::vector<Case> cases = {
+      {"F3 finds the next", "|ab ab", "ab", Qt::Key_F3, "^ab| ab", {}},
+      {"F3 without a find text", "|ab", "", Qt::Key_F3, "|ab", {"Gorsal: Nothing to Find"}},
+      {"F3 finding nothing", "ab|", "ab", Qt::Key_F3, "ab|", {"Gorsal: Nothing Found"}},
+      {"F4 with nothing selected", "a|b", "", Qt::Key_F4, "a|b", {"Gorsal: Nothing Selected"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetState(c.Before);
+    editor::FindSettings.FindText = c.FindText;
+    ModalScript script;
+    Key(c.Key);
+    EXPECT_EQ(State(), c.After);
+    EXPECT_EQ(script.Seen(), c.Seen);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(editor::ApplicationTitle);
+  return RUN_ALL_TESTS();
+}
