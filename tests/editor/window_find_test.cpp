@@ -22,6 +22,7 @@
 #include "editor/file_modes.h"
 #include "editor/find_replace.h"
 #include "editor/text_buffer.h"
+#include "tests/editor/modal_script.h"
 #include "windows/progress_form.h"
 
 namespace {
@@ -64,42 +65,11 @@ std::string Describe(QWidget& modal) {
   return (box->windowTitle() + ": " + box->text()).toStdString();
 }
 
-// Answers the modal windows that commands open, in order, and records each; one that comes when
-// no answer is left is recorded and rejected.
-class ModalScript {
+// The modal windows of these tests, recorded without their buttons.
+class ModalScript : public editor_test::ModalScript {
  public:
-  using Answer = std::function<void(QWidget&)>;
-
   explicit ModalScript(std::vector<Answer> answers = {})
-      : answers_(answers.begin(), answers.end()) {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-    timer_.start();
-  }
-
-  const std::vector<std::string>& Seen() const { return seen_; }
-
- private:
-  void Poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || modal == last_) return;
-    last_ = modal;
-    seen_.push_back(Describe(*modal));
-    if (answers_.empty()) {
-      qobject_cast<QDialog*>(modal)->reject();
-      return;
-    }
-    Answer answer = answers_.front();
-    answers_.pop_front();
-    answer(*modal);
-    // The find/replace window is kept: once closed it counts as new when it opens again.
-    if (!modal->isVisible()) last_ = nullptr;
-  }
-
-  std::deque<Answer> answers_;
-  std::vector<std::string> seen_;
-  QPointer<QWidget> last_;
-  QTimer timer_;
+      : editor_test::ModalScript(std::move(answers), Describe) {}
 };
 
 // What the find/replace window shows, and a way to fill it in and close it.

@@ -34,6 +34,7 @@
 #include "editor/file_modes.h"
 #include "editor/text_buffer.h"
 #include "loader/serial_link.h"
+#include "tests/editor/modal_script.h"
 #include "windows/progress_form.h"
 
 namespace {
@@ -113,62 +114,7 @@ std::string ClipboardBytes() {
   return QGuiApplication::clipboard()->text().toLatin1().toStdString();
 }
 
-// A message box as "title: text [buttons]", any other modal window by its title.
-std::string Describe(QWidget& modal) {
-  struct ButtonName {
-    QMessageBox::StandardButton Button;
-    const char* Name;
-  };
-  constexpr ButtonName buttonNames[] = {{QMessageBox::Yes, "Yes"},
-                                        {QMessageBox::No, "No"},
-                                        {QMessageBox::Cancel, "Cancel"},
-                                        {QMessageBox::Ok, "OK"}};
-  auto* box = qobject_cast<QMessageBox*>(&modal);
-  if (box == nullptr) return modal.windowTitle().toStdString();
-  std::string buttons;
-  for (const ButtonName& name : buttonNames) {
-    if (!box->standardButtons().testFlag(name.Button)) continue;
-    if (!buttons.empty()) buttons += ' ';
-    buttons += name.Name;
-  }
-  return (box->windowTitle() + ": " + box->text()).toStdString() + " [" + buttons + "]";
-}
-
-// Answers the modal boxes and dialogs that commands open, in order, and records each; one that
-// comes when no answer is left is recorded and rejected.
-class ModalScript {
- public:
-  using Answer = std::function<void(QWidget&)>;
-
-  explicit ModalScript(std::vector<Answer> answers = {})
-      : answers_(answers.begin(), answers.end()) {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-    timer_.start();
-  }
-
-  const std::vector<std::string>& Seen() const { return seen_; }
-
- private:
-  void Poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || modal == last_) return;
-    last_ = modal;
-    seen_.push_back(Describe(*modal));
-    if (answers_.empty()) {
-      qobject_cast<QDialog*>(modal)->reject();
-      return;
-    }
-    Answer answer = answers_.front();
-    answers_.pop_front();
-    answer(*modal);
-  }
-
-  std::deque<Answer> answers_;
-  std::vector<std::string> seen_;
-  QPointer<QWidget> last_;
-  QTimer timer_;
-};
+using editor_test::ModalScript;
 
 ModalScript::Answer Click(QMessageBox::StandardButton button) {
   return [button](QWidget& modal) { qobject_cast<QMessageBox*>(&modal)->button(button)->click(); };
