@@ -188,6 +188,7 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
   void RunCompileTopSuspend();
   void RunChangePortClick();
   void HelpInfoClick();
+  void PrintClick();
   void LaterCommandClick();
 
   QColor Color(editor::SystemColor color) const;

@@ -128,7 +128,7 @@ const TEditorForm::MenuEntry TEditorForm::MenuEntries[ItemCount] = {
      "Toggle between source and doc", Disabled | Checkable, &TEditorForm::DocClick},
     {"FileN3", FileMenu, nullptr, "", "", 0, nullptr},
     {"FilePrintItem", FileMenu, "&Print...", "Ctrl+P", "Print the current file", 0,
-     &TEditorForm::LaterCommandClick},
+     &TEditorForm::PrintClick},
     {"FileN4", FileMenu, nullptr, "", "", 0, nullptr},
     {"FileExitItem", FileMenu, "E&xit", "", "Exit this application", 0, &TEditorForm::ExitClick},
     {"EditCutItem", EditMenu, "Cu&t", "Ctrl+X",

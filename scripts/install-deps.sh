@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-liberation
   xvfb xdotool x11-utils
+  poppler-utils
 )
 
 sudo_if_needed() {
