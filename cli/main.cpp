@@ -6,6 +6,7 @@
 #include "cli/build_command.h"
 #include "cli/load_command.h"
 #include "cli/loader_commands.h"
+#include "cli/rom_command.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr const char* Usage =
     "       gorsalc ports\n"
     "       gorsalc hardware [--port N]\n"
     "       gorsalc load [--kasm] [--port N] FILE\n"
+    "       gorsalc rom compose [BOOTER] | text | laker | interpreter FILE | font [FILE]\n"
     "       gorsalc --help | --version\n"
     "\n"
     "  build      build FILE's tree of objects, writing X.obj and X.TXT beside every source\n"
@@ -28,7 +30,13 @@ constexpr const char* Usage =
     "  hardware   search the chip, from COM N (default 1) on, and show its version\n"
     "  load       build FILE, compose its RAM image (--kasm: the KASM2 program alone; otherwise\n"
     "             the Brel2 program behind the interpreter, also written to X.BIN) and download\n"
-    "             it, searching the chip from COM N (default 1) on\n";
+    "             it, searching the chip from COM N (default 1) on\n"
+    "  rom        the ROM tools, writing their files in the working folder, CR LF line ends:\n"
+    "             compose builds BOOTER (default: ROM_Booter.brel2 in the library folder), its\n"
+    "             .obj and .TXT beside it, and writes ROM; text writes ROMCODE.TXT and laker\n"
+    "             ROMCODE0.ASC..ROMCODE3.ASC from ROM_Booter.obj; interpreter builds FILE and\n"
+    "             writes InterpreterUnit.pas; font writes the data of FONT_8_12.BMP to FILE or\n"
+    "             standard output\n";
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "gorsalc: %s\n%s", message.c_str(), Usage);
@@ -97,6 +105,39 @@ int Load(int argc, char** argv) {
   return cli::RunLoad(options);
 }
 
+struct RomToolName {
+  const char* Name;
+  cli::RomTool Tool;
+  bool TakesFile;
+  bool NeedsFile;
+};
+
+constexpr RomToolName RomTools[] = {
+    {"compose", cli::RomTool::Compose, true, false},
+    {"text", cli::RomTool::Text, false, false},
+    {"laker", cli::RomTool::Laker, false, false},
+    {"interpreter", cli::RomTool::Interpreter, true, true},
+    {"font", cli::RomTool::Font, true, false},
+};
+
+int Rom(int argc, char** argv) {
+  if (argc < 3) return UsageError("rom needs compose, text, laker, interpreter or font");
+  const std::string name = argv[2];
+  const RomToolName* tool = nullptr;
+  for (const RomToolName& known : RomTools) {
+    if (name == known.Name) tool = &known;
+  }
+  if (tool == nullptr) return UsageError("unknown rom tool " + name);
+  cli::RomOptions options;
+  options.Tool = tool->Tool;
+  for (int i = 3; i < argc; i++) {
+    if (int status = TakeOperand(argv[i], options.File); status != 0) return status;
+  }
+  if (!tool->TakesFile && !options.File.empty()) return UsageError(name + " takes no FILE");
+  if (tool->NeedsFile && options.File.empty()) return UsageError("no FILE given");
+  return cli::RunRom(options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,5 +155,6 @@ int main(int argc, char** argv) {
   if (command == "ports" && argc == 2) return cli::RunPorts();
   if (command == "hardware") return Hardware(argc, argv);
   if (command == "load") return Load(argc, argv);
+  if (command == "rom") return Rom(argc, argv);
   return UsageError("unknown command " + command);
 }

@@ -186,10 +186,16 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
   void RunCompileTopRun();
   void RunCompileTopProgram();
   void RunCompileTopSuspend();
+  // The hidden ROM tools (editor_form_rom.cpp).
+  void RunComposeRom();
+  void RunDownloadRom();
+  void RunMapRom();
+  void RunLakerRom();
+  void RunInterpreter();
+  void RunMakeFont();
   void RunChangePortClick();
   void HelpInfoClick();
   void PrintClick();
-  void LaterCommandClick();
 
   QColor Color(editor::SystemColor color) const;
 

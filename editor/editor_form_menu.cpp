@@ -36,8 +36,6 @@ enum ItemFlags : uint8_t {
   Checkable = 4,
 };
 
-constexpr const char* LaterNotice = "This command comes with a later version.";
-
 // The window as the Run commands' host and, while one runs, as the loader's: its error and
 // information boxes, the progress window, the build and the object info window.
 class FormRunHost final : public loader::RunHost, public loader::LoaderHost {
@@ -171,18 +169,14 @@ const TEditorForm::MenuEntry TEditorForm::MenuEntries[ItemCount] = {
     {"RunGetHardwareItem", RunMenu, "&Get Hardware Version...", "Ctrl+G", "", 0, nullptr},
     {"RunChangePortItem", RunMenu, "", "Ctrl+H", "", 0, &TEditorForm::RunChangePortClick},
     {"RunN4", RunMenu, nullptr, "", "", Hidden, nullptr},
-    {"RunComposeRomItem", RunMenu, "Compose ROM", "", "", Hidden, &TEditorForm::LaterCommandClick},
-    {"RunDownloadRomItem", RunMenu, "Download ROM", "", "", Hidden,
-     &TEditorForm::LaterCommandClick},
-    {"RunTextRomItem", RunMenu, "Generate Text ROM", "", "", Hidden,
-     &TEditorForm::LaterCommandClick},
-    {"RunLakerRomItem", RunMenu, "Generate Laker ROM", "", "", Hidden,
-     &TEditorForm::LaterCommandClick},
+    {"RunComposeRomItem", RunMenu, "Compose ROM", "", "", Hidden, &TEditorForm::RunComposeRom},
+    {"RunDownloadRomItem", RunMenu, "Download ROM", "", "", Hidden, &TEditorForm::RunDownloadRom},
+    {"RunTextRomItem", RunMenu, "Generate Text ROM", "", "", Hidden, &TEditorForm::RunMapRom},
+    {"RunLakerRomItem", RunMenu, "Generate Laker ROM", "", "", Hidden, &TEditorForm::RunLakerRom},
     {"RunComposeInterpreterItem", RunMenu, "Compose Interpreter", "", "", Hidden,
-     &TEditorForm::LaterCommandClick},
+     &TEditorForm::RunInterpreter},
     {"RunN5", RunMenu, nullptr, "", "", 0, nullptr},
-    {"RunFontFileItem", RunMenu, "Make 8x12 Font File", "", "", Hidden,
-     &TEditorForm::LaterCommandClick},
+    {"RunFontFileItem", RunMenu, "Make 8x12 Font File", "", "", Hidden, &TEditorForm::RunMakeFont},
     {"HelpInfoItem", HelpMenu, "&Info...", "Ctrl+I", "Show the copyright window", 0,
      &TEditorForm::HelpInfoClick},
 };
@@ -385,8 +379,4 @@ void TEditorForm::HelpInfoClick() {
   build::SetDirectories(host);
   TAboutForm about(this);
   about.ShowAbout(build::TopDir, build::CurrentDir, build::LibraryDir);
-}
-
-void TEditorForm::LaterCommandClick() {
-  QMessageBox::information(this, editor::ApplicationTitle, LaterNotice);
 }

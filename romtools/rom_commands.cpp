@@ -1,0 +1,152 @@
+#include "romtools/rom_commands.h"
+
+#include <cstdio>
+
+#include "build/build_driver.h"
+#include "build/search_paths.h"
+#include "compiler/core/compiler_interface.h"
+#include "editor/display.h"
+#include "editor/editor_build_host.h"
+#include "editor/file_modes.h"
+#include "editor/text_buffer.h"
+#include "loader/ram_image.h"
+#include "romtools/bmp_picture.h"
+#include "romtools/font_text.h"
+#include "romtools/interpreter_unit.h"
+#include "romtools/laker_script.h"
+#include "romtools/rom_image.h"
+#include "romtools/rom_map.h"
+
+namespace romtools {
+
+namespace {
+
+using compiler::Interface;
+
+constexpr uint8_t KasmProgram = 1;
+constexpr const char* MapFileName = "ROMCODE.TXT";
+
+editor::EditorHost& Host() {
+  return editor::CurrentEditorHost();
+}
+
+std::string WorkingPath(const std::string& name) {
+  return Host().CurrentDirectory() + name;
+}
+
+void Refresh() {
+  editor::HideCursor();
+  editor::ShowCursor();
+}
+
+// File New; false when the save prompt was cancelled or the save failed, leaving the edits.
+bool NewFile() {
+  editor::FileNew();
+  return !editor::Modified;
+}
+
+bool Shown(const files::FileResult& result) {
+  if (!result.Ok) Host().ShowError(result.Error);
+  return result.Ok;
+}
+
+bool ComposeRom(const std::string& booterObject) {
+  return Shown(ComposeROM(booterObject, WorkingPath(RomFileName)));
+}
+
+// The exports compose from the booter object in the working directory.
+bool ComposeWorkingRom() {
+  return ComposeRom(WorkingPath(BooterObjectName));
+}
+
+std::string DefaultBooterSource() {
+  editor::EditorBuildHost host(Host());
+  build::SetDirectories(host);
+  return build::LibraryDir + BooterSourceName;
+}
+
+bool SaveLakerFile(int m) {
+  if (!NewFile()) return false;
+  const std::string name = WorkingPath("ROMCODE" + std::to_string(m) + ".ASC");
+  editor::SetFilename(name);
+  InsertLakerScript(m);
+  return editor::SaveEditorFile(name);
+}
+
+std::string Hex4(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "$%04X", value);
+  return text;
+}
+
+// The unit declares the bytes from $E80 up to the object's length, so a shorter object has none.
+bool CheckInterpreterLength(uint32_t length) {
+  if (length >= InterpreterDataStart) return true;
+  Host().ShowError("The interpreter is " + Hex4(length) + " bytes long; " + InterpreterUnitName +
+                   " needs at least " + Hex4(InterpreterDataStart) + ".");
+  return false;
+}
+
+bool ReadFontPicture(BmpPicture& picture) {
+  const std::string path = WorkingPath(FontPictureName);
+  if (!Shown(ReadBmpPicture(path, picture))) return false;
+  if (picture.Width >= FontPictureWidth && picture.Height >= FontPictureHeight) return true;
+  Host().ShowError(path + ": the picture is " + std::to_string(picture.Width) + " x " +
+                   std::to_string(picture.Height) + " pixels, smaller than the " +
+                   std::to_string(FontPictureWidth) + " x " + std::to_string(FontPictureHeight) +
+                   " pixels of the character grid");
+  return false;
+}
+
+}  // namespace
+
+// The object is taken from beside the source just built: the build writes it there, and a
+// "ROM_Booter.obj" in the working directory may be another, older one.
+bool RunComposeRom(const std::string& booterSource) {
+  if (!NewFile()) return false;
+  const std::string source = booterSource.empty() ? DefaultBooterSource() : booterSource;
+  if (!editor::LoadEditorFile(source)) return false;
+  if (!editor::Compile(build::SearchCurrent, KasmProgram)) return false;
+  if (!NewFile()) return false;
+  return ComposeRom(files::ChangeFileExt(build::CompileFileName, "obj"));
+}
+
+bool RunMapRom() {
+  if (!NewFile()) return false;
+  editor::SetFilename(WorkingPath(MapFileName));
+  if (!ComposeWorkingRom()) return false;
+  InsertRomMap();
+  Refresh();
+  return true;
+}
+
+bool RunLakerRom() {
+  if (!ComposeWorkingRom()) return false;
+  bool saved = true;
+  for (int m = 0; m < RomMemories && saved; ++m) saved = SaveLakerFile(m);
+  Refresh();
+  return saved;
+}
+
+bool RunInterpreter() {
+  if (!editor::Compile(build::SearchCurrent, KasmProgram)) return false;
+  const uint32_t length = Interface.ObjLength;
+  if (!CheckInterpreterLength(length)) return false;
+  loader::ComposeRAMRaw(Interface.Obj, length);
+  if (!NewFile()) return false;
+  const std::string name = WorkingPath(InterpreterUnitName);
+  editor::SetFilename(name);
+  InsertInterpreterUnit(length);
+  return editor::SaveEditorFile(name);
+}
+
+bool Make8x12Font() {
+  if (!NewFile()) return false;
+  BmpPicture picture;
+  if (!ReadFontPicture(picture)) return false;
+  InsertFontText(picture);
+  Refresh();
+  return true;
+}
+
+}  // namespace romtools
