@@ -170,8 +170,10 @@ class WindowTest : public testing::Test {
   // Shortcuts need the window active. Without a window manager nothing activates it again
   // after a dialog has closed, so the test does.
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    // Shortcuts go to the application's active window, which follows the platform's activation
+    // only once its events are processed: a closed dialog's deactivation may still be queued.
     form_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form_.get(); }));
     QTest::keyClick(form_.get(), key, modifiers);
   }
 
