@@ -17,7 +17,7 @@
 #include "compiler/core/compiler_interface.h"
 #include "editor/display.h"
 #include "editor/text_buffer.h"
-#include "tests/editor/recording_canvas.h"
+#include "tests/editor/scripted_window.h"
 
 namespace {
 
@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 using compiler::Interface;
 using editor::Answer;
 using editor::ViewToggle;
+using editor_test::EditorText;
+using editor_test::ScriptedWindow;
 
 // Bytes as hex pairs separated by spaces.
 std::string AsHex(const std::string& bytes) {
@@ -38,111 +40,9 @@ std::string AsHex(const std::string& bytes) {
   return hex;
 }
 
-// The editor's text, read through the gap.
-std::string Text() {
-  std::string text;
-  for (int32_t i = 0; i < editor::TextLength; i++) {
-    int32_t at = i < editor::GapPos ? i : i + editor::TextBufSize - editor::TextLength;
-    text += static_cast<char>(editor::TextBuf[at]);
-  }
-  return text;
-}
-
 std::string Bytes(const uint8_t* data, uint32_t length) {
   return std::string(reinterpret_cast<const char*>(data), length);
 }
-
-// The window: records the caption, menu states, status and hint, logs every question, dialog and
-// box, and answers from its script. Paths below Root are logged as "<dir>/name".
-class ScriptedWindow : public editor::EditorHost {
- public:
-  std::string Root;
-  std::deque<Answer> Answers;
-  std::deque<std::optional<std::string>> Dialogs;  // names below Root; nothing: cancelled
-  bool AutoSaveChecked = false;
-
-  std::vector<std::string> Log;
-  std::string Caption, Status, Hint, DialogFolder, DialogName, ProgressCaption;
-  bool CompileTopEnabled = false, RunMenuEnabled = true, ListChecked = false, DocChecked = false;
-  bool ProgressShown = false;
-  bool PaintedDuringBuild = false;  // the text was drawn while the progress window was up
-
-  // The editor as the compile error box found it.
-  struct ErrorScene {
-    std::string Selected;
-    uint8_t MarkFlags;
-    bool DisplayEnabled;
-    std::string Status;
-    bool ProgressShown;
-  };
-  std::vector<ErrorScene> ErrorScenes;
-
-  std::string Short(std::string text) const {
-    for (size_t at; (at = text.find(Root)) != std::string::npos;)
-      text.replace(at, Root.size(), "<dir>");
-    return text;
-  }
-
-  Answer Confirm(const std::string& question) override {
-    Log.push_back("confirm " + Short(question));
-    if (Answers.empty()) {
-      ADD_FAILURE() << "unexpected question: " << question;
-      return Answer::Cancel;
-    }
-    Answer answer = Answers.front();
-    Answers.pop_front();
-    return answer;
-  }
-  std::optional<std::string> OpenDialog(const std::string& title) override {
-    Log.push_back("open dialog " + title);
-    return NextDialog();
-  }
-  std::optional<std::string> SaveDialog() override {
-    Log.push_back("save dialog");
-    return NextDialog();
-  }
-  void SetDialogDefaults(const std::string& folder, const std::string& name) override {
-    DialogFolder = Short(folder);
-    DialogName = name;
-  }
-  void ShowError(const std::string& message) override { Log.push_back("error " + Short(message)); }
-  void ShowCompileErrorBox(const std::string& message) override {
-    Log.push_back("compile error " + message);
-    int32_t start = std::min(editor::MarkPos, editor::CursorPos);
-    int32_t finish = std::max(editor::MarkPos, editor::CursorPos);
-    ErrorScenes.push_back({Text().substr(start, finish - start), editor::MarkFlags,
-                           editor::DisplayEnabled, Status, ProgressShown});
-  }
-  void SetCaption(const std::string& caption) override { Caption = caption; }
-  void EnableCompileTop(bool enabled) override { CompileTopEnabled = enabled; }
-  void EnableRunMenu(bool enabled) override { RunMenuEnabled = enabled; }
-  void CheckListToggle(bool checked) override { ListChecked = checked; }
-  void CheckDocToggle(bool checked) override { DocChecked = checked; }
-  void SetWindowHint(const std::string& hint) override { Hint = hint; }
-  void SetStatusText(const std::string& text) override { Status = text; }
-  bool AutoSave() override { return AutoSaveChecked; }
-  void ShowProgress(const std::string& caption) override {
-    ProgressCaption = caption;
-    ProgressShown = true;
-  }
-  void SetProgressStatus(const std::string&) override {
-    if (editor::DisplayEnabled) PaintedDuringBuild = true;
-  }
-  void HideProgress() override { ProgressShown = false; }
-  std::string ProgramPath() override { return Root + "/bin/gorsal"; }
-  std::string CurrentDirectory() override { return Root + "/"; }
-
- private:
-  std::optional<std::string> NextDialog() {
-    if (Dialogs.empty()) {
-      ADD_FAILURE() << "unexpected dialog";
-      return std::nullopt;
-    }
-    std::optional<std::string> chosen = Dialogs.front();
-    Dialogs.pop_front();
-    return chosen ? std::optional<std::string>(Root + "/" + *chosen) : std::nullopt;
-  }
-};
 
 // Lowers the largest file this process may write, so that a save fails half-way.
 class FileSizeLimit {
@@ -166,38 +66,16 @@ constexpr const char* Mixed = "DAT\r\n  long 1\r\nPUB go\r\n";
 
 // A started editor on an 80 x 28 window whose current folder is the test's folder, which holds
 // a.brel2 and b.brel2.
-class FileModesTest : public ::testing::Test {
+class FileModesTest : public editor_test::EditorFolderTest {
  protected:
+  FileModesTest() : EditorFolderTest("gorsal_file_modes_") {}
+
   void SetUp() override {
-    fs::path folder = fs::temp_directory_path() / ("gorsal_file_modes_" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    root_ = fs::canonical(folder);
-    window_.Root = root_.string();
-    editor::SetCanvas(&canvas_);
-    editor::SetEditorHost(&window_);
-    editor::Modified = false;
-    editor::ResizeDisplay(650, 480, 20);
-    editor::StartUp({});
+    EditorFolderTest::SetUp();
     Write("a.brel2", "alpha\r\n");
     Write("b.brel2", "beta\r\n");
   }
-  void TearDown() override {
-    editor::SetEditorHost(nullptr);
-    fs::remove_all(root_);
-  }
 
-  std::string Path(const std::string& name) const { return (root_ / name).string(); }
-  void Write(const std::string& name, const std::string& content) const {
-    std::ofstream(root_ / name, std::ios::binary) << content;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(root_ / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  bool Exists(const std::string& name) const { return fs::exists(root_ / name); }
   std::vector<std::string> Folder() const {
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(root_)) {
@@ -214,10 +92,6 @@ class FileModesTest : public ::testing::Test {
     editor::HideCursor();
     editor::ShowCursor();
   }
-
-  fs::path root_;
-  ScriptedWindow window_;
-  editor::RecordingCanvas canvas_;
 };
 
 TEST_F(FileModesTest, LoadTurnsLineEndsIntoCrAndSaveWritesCrLf) {
@@ -237,7 +111,7 @@ TEST_F(FileModesTest, LoadTurnsLineEndsIntoCrAndSaveWritesCrLf) {
     SCOPED_TRACE(AsHex(c.OnDisk));
     Write("in.brel2", c.OnDisk);
     Load("in.brel2");
-    EXPECT_EQ(AsHex(Text()), c.Held);
+    EXPECT_EQ(AsHex(EditorText()), c.Held);
     EXPECT_EQ(editor::CursorPos, 0);
     EXPECT_FALSE(editor::Modified);
     EXPECT_EQ(editor::FileName, Path("in.brel2"));
@@ -247,7 +121,7 @@ TEST_F(FileModesTest, LoadTurnsLineEndsIntoCrAndSaveWritesCrLf) {
     editor::Modified = true;
     ASSERT_TRUE(editor::SaveEditorFile(Path("out.brel2")));
     EXPECT_EQ(AsHex(Read("out.brel2")), c.Saved);
-    EXPECT_EQ(AsHex(Text()), c.Held);
+    EXPECT_EQ(AsHex(EditorText()), c.Held);
     EXPECT_EQ(editor::CursorPos, cursor);
     EXPECT_FALSE(editor::Modified);
     EXPECT_EQ(editor::FileName, Path("in.brel2"));
@@ -259,7 +133,7 @@ TEST_F(FileModesTest, FailedSaveKeepsTheOldFileWholeAndTheEditsUnsaved) {
   Load("a.brel2");
   Type("a longer first line\r");
   MoveTo(3);
-  const std::string edited = Text();
+  const std::string edited = EditorText();
   {
     FileSizeLimit limit(8);
     editor::FileSave();
@@ -267,7 +141,7 @@ TEST_F(FileModesTest, FailedSaveKeepsTheOldFileWholeAndTheEditsUnsaved) {
   EXPECT_EQ(window_.Log, std::vector<std::string>{"error <dir>/a.brel2: File too large"});
   EXPECT_EQ(Read("a.brel2"), "alpha\r\n");
   EXPECT_EQ(Folder(), (std::vector<std::string>{"a.brel2", "b.brel2"}));
-  EXPECT_EQ(Text(), edited);
+  EXPECT_EQ(EditorText(), edited);
   EXPECT_EQ(editor::CursorPos, 3);
   EXPECT_TRUE(editor::Modified);
 
@@ -634,7 +508,7 @@ TEST_F(FileModesTest, FileCommandsAskAndActAsAnswered) {
     EXPECT_EQ(window_.Log, c.Log);
     EXPECT_EQ(editor::FileName, Path(c.Shown));
     EXPECT_EQ(window_.Caption, std::string("Gorsal - <NoTopFile> ") + c.Shown);
-    EXPECT_EQ(Text(), c.Text);
+    EXPECT_EQ(EditorText(), c.Text);
     EXPECT_EQ(editor::Modified, c.Modified);
     std::map<std::string, std::string> files;
     for (const std::string& name : Folder()) files[name] = Read(name);
@@ -652,7 +526,7 @@ TEST_F(FileModesTest, KasmListingToggleTwiceReturnsToTheSourceAsItWas) {
   source += "  long 60";  // no line end: loading leaves the gap before this line, not at the end
   Write("k.brel2", source);
   Load("k.brel2");
-  const std::string text = Text();
+  const std::string text = EditorText();
   MoveTo(static_cast<int32_t>(text.find("long 50")) + 90);
   ASSERT_GT(editor::TopPos, 0);
   ASSERT_GT(editor::LeftColumn, 0);
@@ -662,7 +536,7 @@ TEST_F(FileModesTest, KasmListingToggleTwiceReturnsToTheSourceAsItWas) {
   EXPECT_TRUE(editor::ExtFileMode);
   EXPECT_EQ(window_.ProgressCaption, "Compiler");
   EXPECT_EQ(editor::TextBuf, Interface.ListBuffer);
-  EXPECT_EQ(Text(), Bytes(Interface.ListBuffer, Interface.ListLength));
+  EXPECT_EQ(EditorText(), Bytes(Interface.ListBuffer, Interface.ListLength));
   EXPECT_NE(editor::TextLength, 0);
   EXPECT_EQ(editor::CursorPos, 0);
   EXPECT_EQ(editor::TopPos, 0);
@@ -683,7 +557,7 @@ TEST_F(FileModesTest, KasmListingToggleTwiceReturnsToTheSourceAsItWas) {
   EXPECT_FALSE(Exists("k.obj"));  // returning compiles nothing
   EXPECT_EQ(editor::TextBuf, editor::EditBuffer);
   EXPECT_EQ(editor::TextBufSize, editor::EditBufferSize);
-  EXPECT_EQ(Text(), text);
+  EXPECT_EQ(EditorText(), text);
   EXPECT_EQ(editor::CursorPos, cursor);
   EXPECT_EQ(editor::TopPos, top);
   EXPECT_EQ(editor::LeftColumn, left);
@@ -721,7 +595,7 @@ TEST_F(FileModesTest, EachToggleShowsItsViewAndAnyToggleReturnsToTheSource) {
     const uint8_t* buffer = c.Documentation ? Interface.DocBuffer : Interface.ListBuffer;
     uint32_t length = c.Documentation ? Interface.DocLength : Interface.ListLength;
     EXPECT_EQ(editor::TextBuf, buffer);
-    EXPECT_EQ(Text(), Bytes(buffer, length));
+    EXPECT_EQ(EditorText(), Bytes(buffer, length));
     EXPECT_EQ(editor::FileName, Path(c.Shown));
     EXPECT_EQ(window_.ListChecked, !c.Documentation);
     EXPECT_EQ(window_.DocChecked, c.Documentation);
@@ -733,7 +607,7 @@ TEST_F(FileModesTest, EachToggleShowsItsViewAndAnyToggleReturnsToTheSource) {
     editor::ToggleView(c.Return);
     EXPECT_FALSE(editor::ExtFileMode);
     EXPECT_FALSE(Exists("m.obj"));
-    EXPECT_EQ(Text(), "DAT\r  long 1\rPUB go\r");
+    EXPECT_EQ(EditorText(), "DAT\r  long 1\rPUB go\r");
     EXPECT_EQ(editor::FileName, Path("m.brel2"));
     EXPECT_FALSE(window_.ListChecked);
     EXPECT_FALSE(window_.DocChecked);
@@ -761,7 +635,7 @@ TEST_F(FileModesTest, CompileErrorIsSelectedInTheSubObjectThatHoldsIt) {
 
   EXPECT_EQ(editor::FileName, Path("child.brel2"));
   EXPECT_EQ(window_.Caption, "Gorsal - <NoTopFile> child.brel2");
-  EXPECT_EQ(Text(), "PUB go\r  x := 1\r");
+  EXPECT_EQ(EditorText(), "PUB go\r  x := 1\r");
   EXPECT_EQ(editor::MarkPos, 9);
   EXPECT_EQ(editor::CursorPos, 10);
   EXPECT_EQ(editor::MarkFlags, 0);
@@ -788,7 +662,7 @@ TEST_F(FileModesTest, DroppedFileDuringAViewModeReturnsToTheSourceFirst) {
   EXPECT_FALSE(editor::ExtFileMode);
   EXPECT_EQ(editor::TextBuf, editor::EditBuffer);
   EXPECT_EQ(editor::FileName, Path("b.brel2"));
-  EXPECT_EQ(Text(), "beta\r");
+  EXPECT_EQ(EditorText(), "beta\r");
   EXPECT_TRUE(window_.RunMenuEnabled);
   EXPECT_FALSE(window_.ListChecked);
   EXPECT_EQ(window_.Hint, "");
@@ -908,7 +782,7 @@ TEST_F(FileModesTest, BuildSavesEditsFirstOrAsksAsTheAutoSaveItemSays) {
     EXPECT_EQ(window_.Log, c.Log);
     EXPECT_EQ(Exists(c.Untitled ? "Untitled.obj" : "k.obj"), c.Built);
     EXPECT_EQ(Read(name), c.OnDisk);
-    EXPECT_EQ(Text(), c.Text);
+    EXPECT_EQ(EditorText(), c.Text);
     EXPECT_EQ(editor::Modified, c.Modified);
     EXPECT_EQ(editor::CursorPos, editor::TextLength);
     EXPECT_EQ(editor::FileName, Path(name));
@@ -928,7 +802,7 @@ TEST_F(FileModesTest, TopFileBuildWithANewFileShownReturnsToTheNewFile) {
   EXPECT_TRUE(Exists("k.obj"));
   EXPECT_EQ(editor::FileName, Path("Untitled.brel2"));
   EXPECT_EQ(window_.Caption, "Gorsal - <k.brel2> Untitled.brel2");
-  EXPECT_EQ(Text(), "");
+  EXPECT_EQ(EditorText(), "");
   EXPECT_EQ(window_.Status, "Compilation Successful");
 }
 
@@ -973,7 +847,7 @@ TEST_F(FileModesTest, StartUpTakesOneExistingFileAsTheTopFile) {
     EXPECT_EQ(editor::FileName, c.Shown);
     EXPECT_EQ(window_.Caption, c.Caption);
     EXPECT_EQ(window_.CompileTopEnabled, !c.Top.empty());
-    EXPECT_EQ(Text(), c.Text);
+    EXPECT_EQ(EditorText(), c.Text);
   }
   fs::current_path(working);
   EXPECT_TRUE(window_.Log.empty()) << ::testing::PrintToString(window_.Log);

@@ -1,15 +1,10 @@
-// What the ROM tool tests share: a window double that logs its boxes and answers its questions
-// from a script, a started editor in a temporary working folder whose library folder is bin/
-// below it, and file helpers.
+// What the ROM tool tests share: the editor started in a temporary working folder whose library
+// folder is bin/ below it, and text helpers.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <deque>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +12,7 @@
 #include "editor/editor_host.h"
 #include "editor/file_modes.h"
 #include "editor/text_buffer.h"
-#include "tests/editor/recording_canvas.h"
+#include "tests/editor/scripted_window.h"
 
 namespace romtools_test {
 
@@ -33,15 +28,7 @@ inline std::string FromHex(std::string hex) {
   return bytes;
 }
 
-// The editor's text, read through the gap.
-inline std::string EditorText() {
-  std::string text;
-  for (int32_t i = 0; i < editor::TextLength; i++) {
-    int32_t at = i < editor::GapPos ? i : i + editor::TextBufSize - editor::TextLength;
-    text += static_cast<char>(editor::TextBuf[at]);
-  }
-  return text;
-}
+using editor_test::EditorText;
 
 // The lines of a text, split at separator.
 inline std::vector<std::string> Lines(const std::string& text, const std::string& separator) {
@@ -55,89 +42,15 @@ inline std::vector<std::string> Lines(const std::string& text, const std::string
   return lines;
 }
 
-// The window: logs every question and box, paths below Root as "<dir>", and answers questions
-// from its script.
-class ScriptedWindow : public editor::EditorHost {
- public:
-  std::string Root;
-  std::deque<editor::Answer> Answers;
-  std::vector<std::string> Log;
-
-  std::string Short(std::string text) const {
-    for (size_t at; (at = text.find(Root)) != std::string::npos;) {
-      text.replace(at, Root.size(), "<dir>");
-    }
-    return text;
-  }
-
-  editor::Answer Confirm(const std::string& question) override {
-    Log.push_back("confirm " + Short(question));
-    if (Answers.empty()) {
-      ADD_FAILURE() << "unexpected question: " << question;
-      return editor::Answer::Cancel;
-    }
-    editor::Answer answer = Answers.front();
-    Answers.pop_front();
-    return answer;
-  }
-  std::optional<std::string> OpenDialog(const std::string&) override { return std::nullopt; }
-  std::optional<std::string> SaveDialog() override { return std::nullopt; }
-  void SetDialogDefaults(const std::string&, const std::string&) override {}
-  void ShowError(const std::string& message) override { Log.push_back("error " + Short(message)); }
-  void ShowCompileErrorBox(const std::string& message) override {
-    Log.push_back("compile error " + message);
-  }
-  void SetCaption(const std::string&) override {}
-  void EnableCompileTop(bool) override {}
-  void EnableRunMenu(bool) override {}
-  void CheckListToggle(bool) override {}
-  void CheckDocToggle(bool) override {}
-  void SetWindowHint(const std::string&) override {}
-  void SetStatusText(const std::string&) override {}
-  bool AutoSave() override { return false; }
-  void ShowProgress(const std::string&) override {}
-  void SetProgressStatus(const std::string&) override {}
-  void HideProgress() override {}
-  std::string ProgramPath() override { return Root + "/bin/gorsal"; }
-  std::string CurrentDirectory() override { return Root + "/"; }
-};
-
 // A started editor on an 80 x 28 window; the working folder is Root, the library folder Root/bin.
-class RomToolsTest : public ::testing::Test {
+class RomToolsTest : public editor_test::EditorFolderTest {
  protected:
+  RomToolsTest() : EditorFolderTest("gorsal_rom_") {}
+
   void SetUp() override {
-    fs::path folder = fs::temp_directory_path() / ("gorsal_rom_" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder / "bin");
-    root_ = fs::canonical(folder);
-    window_.Root = root_.string();
-    editor::SetCanvas(&canvas_);
-    editor::SetEditorHost(&window_);
-    editor::Modified = false;
-    editor::ResizeDisplay(650, 480, 20);
-    editor::StartUp({});
+    EditorFolderTest::SetUp();
+    fs::create_directories(root_ / "bin");
   }
-  void TearDown() override {
-    editor::Modified = false;
-    editor::SetEditorHost(nullptr);
-    fs::remove_all(root_);
-  }
-
-  std::string Path(const std::string& name) const { return (root_ / name).string(); }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(root_ / name, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(root_ / name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-  bool Exists(const std::string& name) const { return fs::exists(root_ / name); }
-
-  fs::path root_;
-  ScriptedWindow window_;
-  editor::RecordingCanvas canvas_;
 };
 
 }  // namespace romtools_test
