@@ -23,7 +23,7 @@
 #include "editor/find_replace.h"
 #include "editor/text_buffer.h"
 #include "tests/editor/modal_script.h"
-#include "windows/progress_form.h"
+#include "tests/editor/window_support.h"
 
 namespace {
 
@@ -104,11 +104,7 @@ class WindowFindTest : public testing::Test {
  protected:
   void SetUp() override {
     editor::FindSettings = {};
-    form_ = std::make_unique<TEditorForm>();
-    progress_ = new TProgressForm(form_.get());
-    form_->SetProgressForm(progress_);
-    form_->FormShow({});
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    form_ = editor_test::ShowEditorForm();
   }
 
   void TearDown() override {
@@ -127,7 +123,6 @@ class WindowFindTest : public testing::Test {
   }
 
   std::unique_ptr<TEditorForm> form_;
-  TProgressForm* progress_ = nullptr;
 };
 
 TEST_F(WindowFindTest, TheWindowsButtonsRunTheirActions) {
@@ -241,9 +236,5 @@ TEST_F(WindowFindTest, FindAndReplaceKeysAndTheirMessages) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(editor::ApplicationTitle);
-  return RUN_ALL_TESTS();
+  return editor_test::RunWindowTests(argc, argv);
 }

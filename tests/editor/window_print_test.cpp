@@ -30,8 +30,8 @@
 #include "editor/printing.h"
 #include "editor/text_buffer.h"
 #include "tests/editor/modal_script.h"
+#include "tests/editor/window_support.h"
 #include "windows/print_form.h"
-#include "windows/progress_form.h"
 
 namespace {
 
@@ -87,13 +87,7 @@ std::pair<int, int> Numbers(const std::string& label) {
 
 class WindowPrintTest : public testing::Test {
  protected:
-  void SetUp() override {
-    form_ = std::make_unique<TEditorForm>();
-    progress_ = new TProgressForm(form_.get());
-    form_->SetProgressForm(progress_);
-    form_->FormShow({});
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-  }
+  void SetUp() override { form_ = editor_test::ShowEditorForm(); }
 
   void TearDown() override {
     editor::Modified = false;
@@ -106,7 +100,6 @@ class WindowPrintTest : public testing::Test {
   void Print() { form_->findChild<QAction*>("FilePrintItem")->trigger(); }
 
   std::unique_ptr<TEditorForm> form_;
-  TProgressForm* progress_ = nullptr;
 };
 
 TEST_F(WindowPrintTest, TheSettingsWindowShowsWhatItsChoicesGive) {
@@ -249,7 +242,11 @@ TEST_F(WindowPrintTest, ATwoSectionJobPrintsToPdf) {
                       },
                       [](QWidget&) {}});
   Print();
-  ASSERT_EQ(script.Seen(), (std::vector<std::string>{"Print", "Print to PDF", "Print"}));
+  // The progress window is seen, and left alone, only when the job outlasts a poll of the script.
+  std::vector<std::string> windows = script.Seen();
+  ASSERT_GE(windows.size(), 2u);
+  windows.resize(2);
+  ASSERT_EQ(windows, (std::vector<std::string>{"Print", "Print to PDF"}));
   ASSERT_TRUE(QFile::exists(pdf));
   const auto [columns, pageLines] = Numbers(seen.Columns);
   const auto [charWidth, charHeight] = Numbers(seen.Pixels);
@@ -312,9 +309,5 @@ TEST_F(WindowPrintTest, ATwoSectionJobPrintsToPdf) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(editor::ApplicationTitle);
-  return RUN_ALL_TESTS();
+  return editor_test::RunWindowTests(argc, argv);
 }

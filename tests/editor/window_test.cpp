@@ -35,6 +35,7 @@
 #include "editor/text_buffer.h"
 #include "loader/serial_link.h"
 #include "tests/editor/modal_script.h"
+#include "tests/editor/window_support.h"
 #include "windows/progress_form.h"
 
 namespace {
@@ -156,11 +157,8 @@ class WindowTest : public testing::Test {
   void Start(const std::vector<std::string>& arguments) {
     editor::Modified = false;
     form_.reset();
-    form_ = std::make_unique<TEditorForm>();
-    progress_ = new TProgressForm(form_.get());
-    form_->SetProgressForm(progress_);
-    form_->FormShow(arguments);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    form_ = editor_test::ShowEditorForm(arguments);
+    progress_ = form_->findChild<TProgressForm*>();
   }
 
   QAction* Item(const char* name) { return form_->findChild<QAction*>(name); }
@@ -917,11 +915,5 @@ TEST_F(WindowTest, ProgressWindowShowsOverTheMainWindow) {
 // The application is made after the flags are read, so that listing the tests needs no
 // display.
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(editor::ApplicationTitle);
-  // The close tests close the only window; that must not end the event loops of later tests.
-  QApplication::setQuitOnLastWindowClosed(false);
-  return RUN_ALL_TESTS();
+  return editor_test::RunWindowTests(argc, argv);
 }

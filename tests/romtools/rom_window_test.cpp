@@ -21,7 +21,7 @@
 #include "editor/file_modes.h"
 #include "editor/text_buffer.h"
 #include "tests/editor/modal_script.h"
-#include "windows/progress_form.h"
+#include "tests/editor/window_support.h"
 
 namespace {
 
@@ -56,11 +56,7 @@ class RomWindowTest : public testing::Test {
     fs::current_path(folder_);
     unsetenv(LoaderSetting);
     editor::Modified = false;
-    form_ = std::make_unique<TEditorForm>();
-    auto* progress = new TProgressForm(form_.get());
-    form_->SetProgressForm(progress);
-    form_->FormShow({"-rom"});
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    form_ = editor_test::ShowEditorForm({"-rom"});
   }
 
   void TearDown() override {
@@ -182,10 +178,5 @@ TEST_F(RomWindowTest, DownloadRomWithoutAProgramSaysSo) {
 // The application is made after the flags are read, so that listing the tests needs no
 // display.
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(editor::ApplicationTitle);
-  QApplication::setQuitOnLastWindowClosed(false);
-  return RUN_ALL_TESTS();
+  return editor_test::RunWindowTests(argc, argv);
 }

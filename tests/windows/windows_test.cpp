@@ -13,6 +13,7 @@
 
 #include "compiler/core/compiler_interface.h"
 #include "loader/serial_link.h"
+#include "tests/editor/window_support.h"
 #include "windows/about_form.h"
 #include "windows/com_form.h"
 #include "windows/info_form.h"
@@ -213,9 +214,5 @@ TEST(AboutForm, ShowsTitleAndTheDirectoriesGiven) {
 // The application is made after the flags are read, so that listing the tests needs no
 // display.
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  QApplication application(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  return RUN_ALL_TESTS();
+  return editor_test::RunWindowTests(argc, argv);
 }
