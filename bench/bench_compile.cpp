@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "compiler/core/compiler_interface.h"
+#include "compiler/core/scanner.h"
 
 namespace bench {
 
@@ -22,6 +23,13 @@ std::string CompileText(const std::string& text, uint8_t kasmMode) {
   compiler::Compile1();
   if (ci.ErrorFlag == 0) compiler::Compile2();
   return ci.ErrorFlag == 0 ? std::string() : std::string(ci.ErrorMessage);
+}
+
+uint32_t ScanSource() {
+  compiler::ResetElement();
+  uint32_t elements = 0;
+  while (!compiler::GetElement().EndOfFile) elements++;
+  return elements;
 }
 
 }  // namespace bench

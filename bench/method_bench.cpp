@@ -63,5 +63,3 @@ void CompileNestedMethod(benchmark::State& state) {
 BENCHMARK(CompileNestedMethod)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

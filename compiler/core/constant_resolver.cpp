@@ -252,7 +252,8 @@ void FloatValue(uint32_t bits) {
 
 // ---- Terms.
 
-void ResolveLevel(int level);
+Element ResolveLevel(int level);
+void ResolveOperand(int level);
 
 bool IsOperator(const Element& element, uint8_t code) {
   return element.Type == TypeBinary && OperatorCodeOf(element.Value) == code;
@@ -387,7 +388,7 @@ void UnaryOperation(uint32_t word) {
   uint8_t code = OperatorCodeOf(word);
   OperatorMode(code);
   SourceSpan span = CurrentSpan();
-  ResolveLevel(OperatorPrecedence(word) - 1);
+  ResolveOperand(OperatorPrecedence(word) - 1);
   SetSpan(span);
   ApplyUnary(code);
 }
@@ -426,22 +427,48 @@ void ResolveChoice() {
 
 void BinaryOperation(uint32_t word, int level) {
   SourceSpan span = CurrentSpan();
-  ResolveLevel(level - 1);
+  ResolveOperand(level - 1);
   SetSpan(span);
   ApplyBinary(OperatorCodeOf(word));
 }
 
-// Resolves an expression of levels 0 to level (a single term for TermLevel).
-void ResolveLevel(int level) {
-  if (level == TermLevel) return ResolveTerm();
-  ResolveLevel(level - 1);
+// Resolves an expression of levels 0 to level; returns the element that ends it, read and backed
+// up. The element after a first operand that is not a term is the one that ended the level
+// below, just backed up there: this level takes it from there instead of reading it again,
+// which would change nothing.
+Element ResolveLevel(int level) {
+  bool read = level == 0;  // the element is read here and not yet backed up
+  Element element;
+  if (read) {
+    ResolveTerm();
+    element = GetElement();
+  } else {
+    element = ResolveLevel(level - 1);
+  }
   for (;;) {
-    Element element = GetElement();
-    if (element.Type == TypeQuestion && level == TopLevel) return ResolveChoice();
-    if (element.Type != TypeBinary) return BackElement();
-    OperatorMode(OperatorCodeOf(element.Value));
-    if (OperatorPrecedence(element.Value) != level) return BackElement();
+    if (element.Type == TypeQuestion && level == TopLevel) {
+      if (!read) GetElement();
+      ResolveChoice();
+      return element;
+    }
+    if (element.Type == TypeBinary) OperatorMode(OperatorCodeOf(element.Value));
+    if (element.Type != TypeBinary || OperatorPrecedence(element.Value) != level) {
+      if (read) BackElement();
+      return element;
+    }
+    if (!read) GetElement();
     BinaryOperation(element.Value, level);
+    element = GetElement();
+    read = true;
+  }
+}
+
+// An expression of levels 0 to level; a single term for TermLevel.
+void ResolveOperand(int level) {
+  if (level == TermLevel) {
+    ResolveTerm();
+  } else {
+    ResolveLevel(level);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "compiler/assembler/dat_blocks.h"
 #include "compiler/assembler/var_blocks.h"
 #include "compiler/core/compiler_interface.h"
+#include "compiler/core/element_cache.h"
 #include "compiler/core/scanner.h"
 #include "compiler/core/symbol_table.h"
 #include "compiler/core/symbol_types.h"
@@ -21,10 +22,12 @@ namespace {
 
 constexpr uint32_t BodyHeaderBytes = 4;
 
-// Runs a pass sequence; an ErrorAbort anywhere inside ends it with ErrorFlag still 1.
+// Runs a pass sequence; an ErrorAbort anywhere inside ends it with ErrorFlag still 1. Compile2
+// continues the compile that Compile1 began.
 template <class Passes>
-void RunEntryPoint(Passes passes) {
+void RunEntryPoint(bool continuing, Passes passes) {
   Interface.ErrorFlag = 1;
+  ElementCacheScope cache(continuing);
   try {
     passes();
   } catch (const CompileAbort&) {
@@ -46,7 +49,7 @@ void PositionClockErrorSpan() {
 }  // namespace
 
 void Compile1() {
-  RunEntryPoint([] {
+  RunEntryPoint(false, [] {
     ResetSymbols();
     ResetPubConList();
     Interface.ListLength = 0;
@@ -69,7 +72,7 @@ void Compile1() {
 }
 
 void Compile2() {
-  RunEntryPoint([] {
+  RunEntryPoint(true, [] {
     ImportObjects();
     CompileConBlocks(1);
     CompileVarBlocks();

@@ -1,8 +1,10 @@
 #include "compiler/core/scanner.h"
 
 #include <cstring>
+#include <optional>
 
 #include "compiler/core/compiler_interface.h"
+#include "compiler/core/element_cache.h"
 #include "compiler/core/float32.h"
 #include "compiler/core/symbol_table.h"
 #include "compiler/core/symbol_types.h"
@@ -33,6 +35,7 @@ struct SavedScan {
 };
 SavedScan BackupRing[4];
 uint32_t BackupIndex;
+uint32_t DocCommentsMet;  // counts every documentation comment scanned
 
 uint8_t At(uint32_t position) {
   return Interface.Source[position];
@@ -76,11 +79,16 @@ void Echo(uint8_t c) {
   if (DocEcho) PrintChar(c);
 }
 
+void NoteDocComment() {
+  DocCommentSeen = true;
+  DocCommentsMet++;
+}
+
 // A "{" comment, nesting, or a "{{" documentation comment, ending at the first "}}". Returns the
 // position after it.
 uint32_t SkipBlockComment(uint32_t position) {
   if (At(position + 1) == '{') {
-    DocCommentSeen = true;
+    NoteDocComment();
     position += 2;
     if (At(position) == Cr) position++;
     while (!(At(position) == '}' && At(position + 1) == '}')) {
@@ -113,11 +121,7 @@ uint32_t SkipBlanksAndBlockComments(uint32_t position) {
 }
 
 // The element being produced and its span.
-struct Scanned {
-  Element Result;
-  uint32_t Start;
-  uint32_t Finish;
-};
+using Scanned = ScannedElement;
 
 Scanned EndOfSource(uint32_t position) {
   return {{TypeEnd, 0, true}, position, position};
@@ -128,7 +132,7 @@ Scanned LineComment(uint32_t start) {
   uint32_t position = start + 1;
   bool documentation = At(position) == '\'';
   if (documentation) {
-    DocCommentSeen = true;
+    NoteDocComment();
     position++;
   }
   while (At(position) != Cr && At(position) != Nul) {
@@ -335,6 +339,20 @@ Scanned NextElement() {
   return Operator(start);
 }
 
+// Scans the element at the scan position, keeps it in the cache and sets the span and the
+// position after it. Out of line, so that GetElement stays short for elements from the cache.
+[[gnu::noinline]] Element ScanElement() {
+  uint32_t position = ScanPosition;
+  uint8_t state = StringState;
+  uint32_t docComments = DocCommentsMet;
+  Scanned scanned = state != 0 ? ContinueString() : NextElement();
+  RecordElement(position, state, scanned, DocCommentsMet != docComments);
+  Interface.ErrorStart = scanned.Start;
+  Interface.ErrorFinish = scanned.Finish;
+  ScanPosition = scanned.Finish;
+  return scanned.Result;
+}
+
 }  // namespace
 
 void ResetElement() {
@@ -345,11 +363,10 @@ void ResetElement() {
 Element GetElement() {
   BackupRing[BackupIndex] = {ScanPosition, StringState};
   BackupIndex = (BackupIndex + 1) & 3;
-  Scanned scanned = StringState != 0 ? ContinueString() : NextElement();
-  Interface.ErrorStart = scanned.Start;
-  Interface.ErrorFinish = scanned.Finish;
-  ScanPosition = scanned.Finish;
-  return scanned.Result;
+  // An element read before (in an earlier pass, a block compiled once more, an element backed
+  // up) comes from the cache.
+  if (std::optional<Element> replayed = ReplayElement()) return *replayed;
+  return ScanElement();
 }
 
 void BackElement() {
@@ -435,6 +452,10 @@ bool ExpectPipeOrEnd() {
 
 bool NextBlock(uint32_t kind) {
   for (;;) {
+    SkipToLandmark([](uint32_t position, uint8_t state) {
+      BackupRing[BackupIndex] = {position, state};
+      BackupIndex = (BackupIndex + 1) & 3;
+    });
     Element element = GetElement();
     if (element.EndOfFile) return false;
     if (element.Type != TypeBlock || element.Value != kind) continue;

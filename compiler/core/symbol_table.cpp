@@ -10,6 +10,7 @@ namespace compiler {
 
 uint8_t SymbolTable[SymbolTableSize];
 uint32_t SymbolTableEnd;
+uint32_t SymbolTableGeneration;
 char FindScratch[ScratchSize];
 char EntryScratch[ScratchSize];
 
@@ -76,6 +77,7 @@ uint32_t ValueByteCount(uint32_t value) {
 
 void ResetSymbols() {
   SymbolTableEnd = 0;
+  SymbolTableGeneration++;
   NodeCount = 0;
   std::memset(BucketHead, 0xFF, sizeof BucketHead);
   for (const AutoSymbol& symbol : AutoSymbols) {
@@ -96,6 +98,7 @@ void EnterSymbol(uint8_t type, uint32_t value) {
   for (uint32_t i = valueBytes; i > 0; i--) *entry++ = static_cast<uint8_t>(value >> (8 * (i - 1)));
   *entry++ = type;
   SymbolTableEnd = static_cast<uint32_t>(entry - SymbolTable);
+  SymbolTableGeneration++;
   IndexEntry(offset, length);
 }
 
@@ -132,6 +135,7 @@ void RestoreSymbolTableEnd(uint32_t end) {
     BucketHead[node.Bucket] = node.Next;
   }
   SymbolTableEnd = end;
+  SymbolTableGeneration++;
 }
 
 }  // namespace compiler

@@ -21,6 +21,9 @@ struct Symbol {
 // most significant first, type byte.
 extern uint8_t SymbolTable[SymbolTableSize];
 extern uint32_t SymbolTableEnd;
+// Changes whenever an entry is added or removed, so that a lookup remembered with it is known to
+// be still valid while it stays the same.
+extern uint32_t SymbolTableGeneration;
 
 // The scanner leaves the name it last looked up in FindScratch; EnterSymbol takes its name from
 // EntryScratch. Both are NUL-terminated.

@@ -69,7 +69,7 @@ std::optional<uint32_t> MaskForm(uint32_t value) {
 
 // ---- Terms.
 
-void CompileLevel(int level);
+void CompileOperand(int level);
 
 // "-" directly before a numeric constant or a constant name: the negated constant.
 bool FoldNegation() {
@@ -188,7 +188,7 @@ void CompileTerm(const Element& element) {
 }
 
 void CompileUnary(uint32_t word) {
-  CompileLevel(OperatorPrecedence(word) - 1);
+  CompileOperand(OperatorPrecedence(word) - 1);
   EmitByte(OperatorBytecode(word));
 }
 
@@ -228,21 +228,44 @@ void CompileChoice() {
   EmitByte(BcTernary);
 }
 
-// Operands of level - 1 joined by the binary operators of level, left to right.
-void CompileLevel(int level) {
-  if (level == TermLevel) return CompileTermLevel();
-  CompileLevel(level - 1);
+// Operands of level - 1 joined by the binary operators of level, left to right. Returns the
+// element that ends them, read and backed up. The element after a first operand that is not a
+// term is the one that ended the level below, just backed up there: this level takes it from
+// there instead of reading it again, which would change nothing.
+Element CompileLevel(int level) {
+  bool read = level == 0;  // the element is read here and not yet backed up
+  Element element;
+  if (read) {
+    CompileTermLevel();
+    element = GetElement();
+  } else {
+    element = CompileLevel(level - 1);
+  }
   for (;;) {
-    Element element = GetElement();
-    if (element.Type == TypeBinary && OperatorPrecedence(element.Value) == level) {
-      CompileLevel(level - 1);
-      EmitByte(OperatorBytecode(element.Value));
-    } else if (element.Type == TypeQuestion && level == TopLevel) {
-      return CompileChoice();
-    } else {
-      BackElement();
-      return;
+    bool binary = element.Type == TypeBinary && OperatorPrecedence(element.Value) == level;
+    bool choice = element.Type == TypeQuestion && level == TopLevel;
+    if (!binary && !choice) {
+      if (read) BackElement();
+      return element;
     }
+    if (!read) GetElement();
+    if (choice) {
+      CompileChoice();
+      return element;
+    }
+    CompileOperand(level - 1);
+    EmitByte(OperatorBytecode(element.Value));
+    element = GetElement();
+    read = true;
+  }
+}
+
+// An expression of levels 0 to level; a single term for TermLevel.
+void CompileOperand(int level) {
+  if (level == TermLevel) {
+    CompileTermLevel();
+  } else {
+    CompileLevel(level);
   }
 }
 
