@@ -12,6 +12,9 @@ namespace {
 constexpr Qt::WindowFlags StatusFlags =
     Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint;
 
+// Wide enough for its caption in the title bar.
+constexpr int MinimumWidth = 180;
+
 }  // namespace
 
 TPrintStatusForm::TPrintStatusForm(QWidget* owner)
@@ -22,6 +25,7 @@ TPrintStatusForm::TPrintStatusForm(QWidget* owner)
   pageLabel_->setAlignment(Qt::AlignCenter);
   auto* caption = new QLabel("Printing Page", this);
   caption->setAlignment(Qt::AlignCenter);
+  caption->setMinimumWidth(MinimumWidth);
   auto* cancelButton = new QPushButton("Cancel", this);
   cancelButton->setObjectName("CancelButton");
   auto* layout = new QVBoxLayout(this);
