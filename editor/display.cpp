@@ -89,9 +89,21 @@ void LayOutCells() {
   DisplayRows = VisibleRows + 1;
 }
 
+// Edits before TopPos (Replace All behind the view, a paste or a replacement over a selection
+// that reaches above it) can move a line end across it; the first row then starts where the line
+// now holding TopPos starts.
+void KeepTopAtLineStart() {
+  const int32_t cursor = CursorPos;
+  CursorPos = std::min(TopPos, TextLength);
+  GoHome();
+  TopPos = CursorPos;
+  CursorPos = cursor;
+}
+
 // The cursor line becomes the first row when it lies above the view, the last whole row when it
 // lies below it; otherwise the view stays.
 void ScrollToCursorLine() {
+  KeepTopAtLineStart();
   GoHome();
   const int32_t lineStart = CursorPos;
   if (TopPos > lineStart) {

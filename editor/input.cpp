@@ -134,21 +134,32 @@ void LineDown() {
   MatchColumn();
 }
 
+// Repeats a line move count times, stopping once it leaves the cursor where it was: on the last
+// line every further GoDown would only scan that line again, which for a long line makes a page
+// or a far drag take seconds.
+void RepeatLineMove(void (*move)(), int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t before = CursorPos;
+    move();
+    if (CursorPos == before) return;
+  }
+}
+
 void PageUp() {
   if (CursorPos != TopPos) {
     CursorPos = TopPos;
     return;
   }
-  for (int32_t i = 0; i < VisibleRows; ++i) GoUp();
+  RepeatLineMove(GoUp, VisibleRows);
 }
 
 // First to the last whole row; from there, or below it, a page further.
 void PageDown() {
   const int32_t cursor = CursorPos;
   CursorPos = TopPos;
-  for (int32_t i = 1; i < VisibleRows; ++i) GoDown();
+  RepeatLineMove(GoDown, VisibleRows - 1);
   if (cursor < CursorPos) return;
-  for (int32_t i = 0; i < VisibleRows; ++i) GoDown();
+  RepeatLineMove(GoDown, VisibleRows);
 }
 
 template <Command Move>
@@ -216,7 +227,7 @@ constexpr Command ClickActions[] = {StartDrag, SelectWord, SelectLine};
 // The start of the line shown in row (the last line when row lies below the text).
 void GoToRow(int32_t row) {
   CursorPos = TopPos;
-  for (int32_t i = 0; i < row; ++i) GoDown();
+  RepeatLineMove(GoDown, row);
 }
 
 // One axis of the pointer against the whole cells that start at edge + margin. Inside (from the
@@ -275,8 +286,8 @@ void ScrollCursorColumns() {
 }
 
 void ScrollCursorRows() {
-  for (int32_t i = 0; i < -ScrollRows; ++i) GoUp();
-  for (int32_t i = 0; i < ScrollRows; ++i) GoDown();
+  RepeatLineMove(GoUp, -ScrollRows);
+  RepeatLineMove(GoDown, ScrollRows);
   if (ScrollRows != 0) MatchColumn();
 }
 

@@ -49,12 +49,15 @@ bool PubConListFits(const uint8_t* file, uint32_t length, uint32_t offset) {
 }
 
 // Every body reachable from the one at offset 0 of body[0 .. length) fits; each body is checked
-// once, however many entries name it.
+// once, however many entries name it. No ObjEntry long may lie on a body's header: the distiller
+// clears the entries' body offsets before it compares bodies, which would clear that body's own
+// size.
 bool BodyTreeFits(const uint8_t* body, uint32_t length) {
   static bool seen[MaxBodyUnits];
+  static bool entryAtStart[MaxBodyUnits];  // an ObjEntry long starts the 16-byte unit
   static uint16_t pending[MaxBodyUnits];
   uint32_t units = length / SizeUnit;
-  for (uint32_t i = 0; i < units; i++) seen[i] = false;
+  for (uint32_t i = 0; i < units; i++) seen[i] = entryAtStart[i] = false;
   uint32_t count = 0;
   pending[count++] = 0;
   seen[0] = true;
@@ -63,12 +66,16 @@ bool BodyTreeFits(const uint8_t* body, uint32_t length) {
     if (!BodyFits(body, length, offset)) return false;
     BodyHeader header = ReadBodyHeader(body + offset);
     for (uint32_t i = 0; i < header.ObjEntryCount; i++) {
-      uint32_t entry = ReadLong(body + offset + ObjEntryOffset(header, i));
-      uint32_t unit = offset / SizeUnit + (entry & ObjEntryBodyMask);
+      uint32_t at = offset + ObjEntryOffset(header, i);
+      if (at % SizeUnit == 0) entryAtStart[at / SizeUnit] = true;
+      uint32_t unit = offset / SizeUnit + (ReadLong(body + at) & ObjEntryBodyMask);
       if (seen[unit]) continue;
       seen[unit] = true;
       pending[count++] = static_cast<uint16_t>(unit);
     }
+  }
+  for (uint32_t i = 0; i < units; i++) {
+    if (seen[i] && entryAtStart[i]) return false;
   }
   return true;
 }

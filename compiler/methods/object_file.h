@@ -72,8 +72,9 @@ bool ReadPubConRecord(const uint8_t* file, uint32_t length, uint32_t& position,
                       PubConRecord& record);
 
 // Whether a loaded file is a well-formed object file: its byte sum, its reserved header bits,
-// its body inside the file, every body of its tree fitting the body, and its public list records
-// ending exactly at the end of the file, with at most 255 PUB records (their numbers fit a byte).
+// its body inside the file, every body of its tree fitting the body with no ObjEntry long on a
+// body's header, and its public list records ending exactly at the end of the file, with at most
+// 255 PUB records (their numbers fit a byte).
 bool IsValidObjectFile(const uint8_t* file, uint32_t length);
 
 }  // namespace compiler

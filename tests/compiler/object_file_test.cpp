@@ -85,6 +85,13 @@ TEST(ObjectFile, InvalidFilesAreRejectedWithTheComposedMessage) {
       {"ObjEntryCount beyond the own code",
        File(0x00040000, Root("02 00 00 00", 255) + LeafBody, Go)},
       {"ObjEntryIndex 0", File(0x00040000, Hex("02 00 00 01") + Zeros(28) + LeafBody, Go)},
+      // The root names bodies at 32 and 64; the one at 32 has its ObjEntry long at 64, which is
+      // the header of the other.
+      {"ObjEntry long on a body's header",
+       File(0x00070000,
+            Root("02 00 00 00 04 00 00 00", 2) + Hex("03 00 08 01") + Zeros(28) +
+                Hex("03 00 00 00") + Zeros(12) + LeafBody,
+            Go)},
   };
   for (const Case& c : cases) {
     auto error = test::CompileWith(Parent, {{"sub", c.File}});

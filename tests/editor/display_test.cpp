@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/find_replace.h"
 #include "editor/text_buffer.h"
 #include "tests/editor/recording_canvas.h"
 #include "tests/editor/text_fixtures.h"
@@ -56,6 +57,15 @@ class DisplayTest : public ::testing::Test {
   static void Refresh() {
     HideCursor();
     ShowCursor();
+  }
+
+  // The text in logical order, read through the gap.
+  static std::string Text() {
+    std::string text;
+    for (int32_t i = 0; i < TextLength; ++i) {
+      text += static_cast<char>(TextBuf[i < GapPos ? i : i + TextBufSize - TextLength]);
+    }
+    return text;
   }
 
   // The rows the recorded runs were drawn in, in the standard window.
@@ -153,6 +163,60 @@ TEST_F(DisplayScroll, BringsTheCursorLineIntoTheWholeRows) {
     EXPECT_EQ(CursorRow, c.ExpectedRow);
     EXPECT_EQ(CursorPos, c.Cursor);
   }
+}
+
+// Replace All behind the view, and F4 over a selection reaching above it, change the text before
+// TopPos while the cursor ends below it: the first row starts at the start of its line again.
+TEST_F(DisplayScroll, EditsBeforeTheFirstRowKeepItAtALineStart) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    int32_t Top;
+    int32_t SelectionStart;  // the selection ends at the first row's start
+    FindReplaceSettings Settings;
+    const char* (*Command)();
+    std::string Result;
+    int32_t ExpectedTop;
+    int32_t ExpectedRow;
+  };
+  const Case cases[] = {
+      {"replace all",
+       "abc abc\rL00\rL01\rabc",
+       8,
+       8,
+       {"abc", "xy", true, false},
+       ReplaceAllCommand,
+       "xy xy\rL00\rL01\rxy",
+       6,
+       2},
+      {"replace",
+       "ab\rcd\ref",
+       3,
+       1,
+       {"", "XYZ\r", false, false},
+       ReplaceCommand,
+       "aXYZ\rcd\ref",
+       0,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Resize();
+    SetText(c.Text, 0, c.Top);
+    TopPos = c.Top;
+    Refresh();
+    ASSERT_EQ(TopPos, c.Top);
+    MarkPos = c.SelectionStart;
+    MarkFlags = 1;
+    FindSettings = c.Settings;
+    HideCursor();
+    c.Command();
+    ShowCursor();
+    EXPECT_EQ(Text(), c.Result);
+    EXPECT_EQ(TopPos, c.ExpectedTop);
+    EXPECT_EQ(CursorRow, c.ExpectedRow);
+  }
+  FindSettings = {};
 }
 
 TEST_F(DisplayScroll, BringsTheCursorColumnIntoView) {

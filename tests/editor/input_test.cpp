@@ -702,6 +702,21 @@ TEST_F(InputMouse, AutoScrollUpMovesThreeLinesATickUntilThePointerReturns) {
   EXPECT_FALSE(MouseSelecting);
 }
 
+// Far below a long last line the steps stop on that line instead of scanning it again for each
+// row the pointer lies below the text.
+TEST_F(InputMouse, AutoScrollFarBelowTheTextStopsOnTheLastLine) {
+  Load("abc\r" + std::string(200000, 'x'));
+  Show();
+  FormMouseDown(MouseButton::Left, ColumnX(2), RowY(0), 10000);
+  FormMouseMove(ColumnX(2), 32000);
+  ASSERT_TRUE(timer_.Enabled);
+  ASSERT_GT(ScrollRows, 1000);
+  SelectTimerTick();
+  EXPECT_EQ(CursorPos, 4 + 2);
+  EXPECT_EQ(MarkPos, 2);
+  FormMouseUp(MouseButton::Left);
+}
+
 TEST_F(InputMouse, AutoScrollSidewaysStaysOnTheLine) {
   struct SidewaysCase {
     const char* Name;
