@@ -101,6 +101,14 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
   // command-line arguments (without the program's name).
   void FormShow(const std::vector<std::string>& arguments);
 
+  // A window of the main window's that is made on first use and kept with it (the find/replace,
+  // print settings and print progress windows), so that it keeps its settings between uses.
+  template <typename Window>
+  Window& KeptWindow() {
+    auto* window = findChild<Window*>();
+    return window != nullptr ? *window : *new Window(this);
+  }
+
   // What the display has drawn, as the window shows it.
   const QImage& Image() const { return image_; }
 

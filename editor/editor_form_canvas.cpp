@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "editor/editor_form.h"
+#include "windows/fixed_pitch_font.h"
 
 namespace {
 
@@ -26,12 +27,9 @@ QColor TEditorForm::Color(editor::SystemColor color) const {
   return palette().color(ColorRoles[static_cast<size_t>(color)]);
 }
 
-// The name is asked of fontconfig, which stands in a metric-compatible face where the named one
-// is missing; the cell is measured on the image, at the resolution the text is drawn with.
+// The cell is measured on the image, at the resolution the text is drawn with.
 void TEditorForm::SetFont(const std::string& name, int32_t pointSize) {
-  font_ = QFont(QString::fromStdString(name), pointSize);
-  font_.setStyleHint(QFont::TypeWriter);
-  font_.setKerning(false);
+  font_ = FixedPitchFont(name, pointSize);
   boldFont_ = font_;
   boldFont_.setBold(true);
   const QFontMetrics metrics(font_, &image_);

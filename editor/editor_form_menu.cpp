@@ -84,11 +84,9 @@ void RunFindCommand(TEditorForm& form, Command command) {
   editor::ShowCursor();
 }
 
-// The find/replace window is made on first use and kept with the main window.
 void FindReplaceClick(TEditorForm& form) {
-  auto* window = form.findChild<TFindReplaceForm*>();
-  if (window == nullptr) window = new TFindReplaceForm(&form);
-  const editor::FindReplaceAction action = window->Execute(editor::IsSelection());
+  const editor::FindReplaceAction action =
+      form.KeptWindow<TFindReplaceForm>().Execute(editor::IsSelection());
   if (action == editor::FindReplaceAction::Cancel) return;
   RunFindCommand(form, [action] { return editor::FindReplaceCommand(action); });
 }

@@ -17,19 +17,12 @@
 
 namespace {
 
-// The settings window is made on first use and kept, and so is the progress window.
-template <typename Window>
-Window& KeptWindow(TEditorForm& form) {
-  auto* window = form.findChild<Window*>();
-  return window != nullptr ? *window : *new Window(&form);
-}
-
 class FormPrintHost final : public editor::PrintHost {
  public:
   FormPrintHost(TEditorForm& form, const QString& folder)
       : form_(form),
-        settings_(KeptWindow<TPrintForm>(form)),
-        status_(KeptWindow<TPrintStatusForm>(form)),
+        settings_(form.KeptWindow<TPrintForm>()),
+        status_(form.KeptWindow<TPrintStatusForm>()),
         folder_(folder) {}
 
   bool ShowPrintSettings() override {

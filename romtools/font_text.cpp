@@ -1,10 +1,10 @@
 #include "romtools/font_text.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
 
 #include "editor/text_buffer.h"
+#include "romtools/hex_constant.h"
 
 namespace romtools {
 
@@ -34,9 +34,7 @@ uint32_t GlyphPart(const BmpPicture& picture, int n, int p) {
 }
 
 void InsertValue(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "$%08X", value);
-  editor::EditInsertString(text);
+  editor::EditInsertString(HexConstant(value, 8).c_str());
 }
 
 void InsertPart(const BmpPicture& picture, int p) {

@@ -1,8 +1,8 @@
 #include "romtools/interpreter_unit.h"
 
-#include <cstdio>
 #include <string>
 
+#include "romtools/hex_constant.h"
 #include "romtools/laker_script.h"
 
 namespace romtools {
@@ -11,18 +11,11 @@ namespace {
 
 constexpr uint32_t BytesPerLine = 16;
 
-// value in upper-case hexadecimal with at least digits digits.
-std::string Hex(uint32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
-}
-
 // One line for each 16-byte block, the last one shorter when length is not a multiple of 16.
 void InsertDataLines(uint32_t length) {
   std::string line;
   for (uint32_t a = InterpreterDataStart; a < length; ++a) {
-    line += "$" + Hex(loader::RamImage[a], 2) + ",";
+    line += HexConstant(loader::RamImage[a], 2) + ",";
     if (a % BytesPerLine == BytesPerLine - 1) {
       LakerString(line);
       line.clear();
@@ -34,7 +27,7 @@ void InsertDataLines(uint32_t length) {
 }  // namespace
 
 void InsertInterpreterUnit(uint32_t length) {
-  const std::string end = "$" + Hex(length, 4);
+  const std::string end = HexConstant(length, 4);
   LakerString("unit InterpreterUnit;");
   LakerString("interface");
   LakerString("const");

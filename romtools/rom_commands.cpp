@@ -1,7 +1,5 @@
 #include "romtools/rom_commands.h"
 
-#include <cstdio>
-
 #include "build/build_driver.h"
 #include "build/search_paths.h"
 #include "compiler/core/compiler_interface.h"
@@ -12,6 +10,7 @@
 #include "loader/ram_image.h"
 #include "romtools/bmp_picture.h"
 #include "romtools/font_text.h"
+#include "romtools/hex_constant.h"
 #include "romtools/interpreter_unit.h"
 #include "romtools/laker_script.h"
 #include "romtools/rom_image.h"
@@ -73,17 +72,12 @@ bool SaveLakerFile(int m) {
   return editor::SaveEditorFile(name);
 }
 
-std::string Hex4(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "$%04X", value);
-  return text;
-}
-
 // The unit declares the bytes from $E80 up to the object's length, so a shorter object has none.
 bool CheckInterpreterLength(uint32_t length) {
   if (length >= InterpreterDataStart) return true;
-  Host().ShowError("The interpreter is " + Hex4(length) + " bytes long; " + InterpreterUnitName +
-                   " needs at least " + Hex4(InterpreterDataStart) + ".");
+  Host().ShowError("The interpreter is " + HexConstant(length, 4) + " bytes long; " +
+                   InterpreterUnitName + " needs at least " + HexConstant(InterpreterDataStart, 4) +
+                   ".");
   return false;
 }
 

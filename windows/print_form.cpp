@@ -19,6 +19,7 @@
 
 #include "editor/display.h"
 #include "editor/printing.h"
+#include "windows/fixed_pitch_font.h"
 
 namespace {
 
@@ -135,10 +136,7 @@ TPrintForm::TPrintForm(QWidget* owner)
 }
 
 QFont TPrintForm::PrintFont() {
-  QFont font(QString::fromStdString(editor::EditorFontName), editor::FontSize);
-  font.setStyleHint(QFont::TypeWriter);
-  font.setKerning(false);
-  return font;
+  return FixedPitchFont(editor::EditorFontName, editor::FontSize);
 }
 
 bool TPrintForm::Execute() {

@@ -56,10 +56,6 @@ void TPrintStatusForm::NextPage() {
   QCoreApplication::processEvents();
 }
 
-QString TPrintStatusForm::PageText() const {
-  return pageLabel_->text();
-}
-
 void TPrintStatusForm::reject() {
   cancelled_ = true;
 }

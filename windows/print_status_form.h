@@ -19,7 +19,6 @@ class TPrintStatusForm final : public QDialog {
   // Shows the counter as the page being printed, painted at once, and lets Cancel be pressed.
   void NextPage();
   bool Cancelled() const { return cancelled_; }
-  QString PageText() const;
 
  protected:
   // Escape and the close button cancel the job; the window stays until the job ends.

@@ -234,6 +234,13 @@ TEST_F(FileModesTest, CaptionNamesTheTopFileAndTheFileShown) {
 
 enum class Before { Loaded, Edited, NewEdited };
 
+// A file command as a case's command: it has no result of its own, so it counts as done.
+template <void (*Command)()>
+bool Completes() {
+  Command();
+  return true;
+}
+
 TEST_F(FileModesTest, FileCommandsAskAndActAsAnswered) {
   struct Case {
     const char* Title;
@@ -248,22 +255,10 @@ TEST_F(FileModesTest, FileCommandsAskAndActAsAnswered) {
     std::map<std::string, std::string> Files;  // the folder afterwards
     bool Result = true;                        // of the close query
   };
-  auto newFile = [] {
-    editor::FileNew();
-    return true;
-  };
-  auto open = [] {
-    editor::FileOpen();
-    return true;
-  };
-  auto save = [] {
-    editor::FileSave();
-    return true;
-  };
-  auto saveAs = [] {
-    editor::FileSaveAs();
-    return true;
-  };
+  bool (*newFile)() = Completes<editor::FileNew>;
+  bool (*open)() = Completes<editor::FileOpen>;
+  bool (*save)() = Completes<editor::FileSave>;
+  bool (*saveAs)() = Completes<editor::FileSaveAs>;
   auto close = [] { return editor::CloseQuery(); };
   auto drop = [] {
     editor::DropFile(editor::CurrentEditorHost().CurrentDirectory() + "b.brel2");
