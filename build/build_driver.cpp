@@ -1,8 +1,12 @@
 #include "build/build_driver.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <vector>
 
+#include "build/build_sources.h"
 #include "build/file_loading.h"
 #include "compiler/core/compiler_interface.h"
 
@@ -25,6 +29,10 @@ constexpr uint32_t RuntimeMemoryLimit = 0x8000;  // bytes of RAM a program may u
 constexpr uint32_t ReservedRamBytes = 16;        // the first bytes of RAM, not the program's
 constexpr uint32_t HeaderSizeUnit = 16;          // the object header counts 16-byte units
 constexpr uint32_t LongBytes = 4;
+
+// The sources compiled in the build running, by path and search mode, with the levels of
+// nesting each one's tree takes (1 for a source without sub-objects).
+std::map<std::pair<std::string, SearchMode>, int> CompiledTrees;
 
 // Unwinds a failed build to Compile once the host has shown why it failed.
 struct BuildAbort {};
@@ -50,6 +58,7 @@ struct SubObject {
 void LoadCompilerFile(BuildHost& host, const std::string& file) {
   files::FileResult loaded = host.LoadCompilerFile(file);
   if (!loaded.Ok) FileError(host, loaded.Error);
+  RememberSource(file);
 }
 
 void SaveFile(BuildHost& host, const std::string& path, const uint8_t* bytes, uint32_t count) {
@@ -80,15 +89,28 @@ std::vector<SubObject> CopySubObjects() {
   return subObjects;
 }
 
-void CompileRecursively(BuildHost& host, const std::string& file, SearchMode mode);
+int CompileRecursively(BuildHost& host, const std::string& file, SearchMode mode);
+
+// A source compiled before in this build is taken from the object file that compile wrote, as
+// compiling it again would write the same files. It is compiled again only where its tree would
+// now nest too deep, so that the build stops with the nesting error where it arises. Returns the
+// levels of nesting its tree takes.
+int CompileOnce(BuildHost& host, const std::string& file, SearchMode mode) {
+  auto compiled = CompiledTrees.find({file, mode});
+  if (compiled != CompiledTrees.end() && NestingDepth + compiled->second <= NestingLimit) {
+    return compiled->second;
+  }
+  return CompileRecursively(host, file, mode);
+}
 
 // Compiles the sub-object's source, or accepts its object file; a missing one is shown at its
-// name in the parent.
-void BuildSubObject(BuildHost& host, const std::string& parent, const SubObject& subObject,
-                    SearchMode mode) {
+// name in the parent. Returns the levels of nesting the sub-object's tree takes, 0 for an object
+// file.
+int BuildSubObject(BuildHost& host, const std::string& parent, const SubObject& subObject,
+                   SearchMode mode) {
   FoundSubObject found = FindSubObject(subObject.Name, mode);
-  if (found.Kind == FoundKind::Source) CompileRecursively(host, found.Path, found.Mode);
-  if (found.Kind != FoundKind::Nothing) return;
+  if (found.Kind == FoundKind::Source) return CompileOnce(host, found.Path, found.Mode);
+  if (found.Kind == FoundKind::Object) return 0;
   LoadCompilerFile(host, parent);
   compiler::SetSpan(subObject.Span);
   CompileError(host, "Cannot find .brel2 or .obj file for " + subObject.Name);
@@ -134,13 +156,16 @@ void CheckRuntimeMemory(BuildHost& host) {
                "Object exceeds runtime memory limit by " + std::to_string(excessLongs) + " longs");
 }
 
-void CompileRecursively(BuildHost& host, const std::string& file, SearchMode mode) {
+int CompileRecursively(BuildHost& host, const std::string& file, SearchMode mode) {
   host.SetProgressStatus(UpperCase(files::FileNamePart(file)));
   if (++NestingDepth > NestingLimit) CompileError(host, NestingMessage);
   LoadCompilerFile(host, file);
   RunCompiler(host, compiler::Compile1);
   std::vector<SubObject> subObjects = CopySubObjects();
-  for (const SubObject& subObject : subObjects) BuildSubObject(host, file, subObject, mode);
+  int levels = 1;
+  for (const SubObject& subObject : subObjects) {
+    levels = std::max(levels, 1 + BuildSubObject(host, file, subObject, mode));
+  }
   // The sub-builds replaced the interface block's contents.
   LoadCompilerFile(host, file);
   RunCompiler(host, compiler::Compile1);
@@ -152,6 +177,8 @@ void CompileRecursively(BuildHost& host, const std::string& file, SearchMode mod
   SaveFile(host, files::ChangeFileExt(file, "TXT"), Interface.DocBuffer, Interface.DocLength);
   SaveFile(host, files::ChangeFileExt(file, "obj"), Interface.Obj, Interface.ObjLength);
   NestingDepth--;
+  CompiledTrees[{file, mode}] = levels;
+  return levels;
 }
 
 }  // namespace
@@ -166,6 +193,8 @@ bool Compile(BuildHost& host, SearchMode which, uint8_t kasm) {
   Interface.KasmMode = kasm;
   CompileFileName = which == SearchTop ? host.TopFileName() : host.FileName();
   NestingDepth = 0;
+  ForgetSources();
+  CompiledTrees.clear();
   try {
     CompileRecursively(host, CompileFileName, which);
   } catch (const BuildAbort&) {

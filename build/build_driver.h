@@ -1,6 +1,7 @@
 // The object-tree build: compiles a source and its tree of sub-objects from disk, bottom-up,
 // taking each sub-object from its source or from its object file, and writes X.obj and X.TXT
-// beside every source X.brel2 it compiles.
+// beside every source X.brel2 it compiles. A source that the tree reaches along several paths is
+// compiled once. No output may replace a source of the build (build_sources.h).
 #pragma once
 
 #include <cstdint>

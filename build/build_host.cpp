@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "build/build_sources.h"
+
 namespace build {
 
 std::string BuildHost::ProgramPath() const {
@@ -14,7 +16,7 @@ std::string BuildHost::ProgramPath() const {
 
 files::FileResult BuildHost::SaveFile(const std::string& path, const uint8_t* bytes,
                                       uint32_t count) {
-  return files::WriteWholeFile(path, bytes, count);
+  return WriteOutput(path, bytes, count);
 }
 
 }  // namespace build

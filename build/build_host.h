@@ -36,7 +36,8 @@ class BuildHost {
   // text (files::CleanLoadedText), makes it the file shown, stores a NUL after the text and
   // points Interface.Source at the text. A failure is reported through ShowFileError.
   virtual files::FileResult LoadCompilerFile(const std::string& path) = 0;
-  // Writes count bytes to path, replacing the file. By default files::WriteWholeFile.
+  // Writes count bytes to path, replacing the file. By default WriteOutput (build_sources.h),
+  // which refuses a source of the build.
   virtual files::FileResult SaveFile(const std::string& path, const uint8_t* bytes, uint32_t count);
 
   // The build is over, however it ended: hides the progress window and paints the text again.

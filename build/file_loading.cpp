@@ -23,8 +23,9 @@ std::string LoadFiles(const FileArea& area, const std::vector<std::string>& path
   uint32_t total = 0;
   std::vector<uint8_t> data;
   for (size_t i = 0; i < paths.size(); i++) {
-    if (!files::ReadWholeFile(paths[i], data).Ok) return "Failure reading file " + paths[i];
-    if (data.size() > compiler::ObjLimit - total) return area.LimitMessage;
+    const uint32_t room = compiler::ObjLimit - total;
+    if (!files::ReadFileStart(paths[i], data, room).Ok) return "Failure reading file " + paths[i];
+    if (data.size() > room) return area.LimitMessage;
     std::copy(data.begin(), data.end(), area.Data + total);
     area.Offset[i] = total;
     area.Length[i] = static_cast<uint32_t>(data.size());

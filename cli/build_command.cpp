@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "build/build_driver.h"
+#include "build/build_sources.h"
 #include "cli/diagnostic.h"
+#include "cli/standard_output.h"
 #include "compiler/core/compiler_interface.h"
 #include "files/file_io.h"
 #include "files/source_text.h"
@@ -18,6 +20,8 @@ using compiler::Interface;
 
 constexpr int ExitSuccess = 0;
 constexpr int ExitBuildError = 1;
+constexpr const char* TooLargeToCompile =
+    ": the file is too large to compile (the compiler takes at most 9,999,999 bytes)";
 
 // The listing and documentation buffers, as large as the editor's.
 std::vector<uint8_t>& ListBuffer() {
@@ -63,9 +67,7 @@ files::FileResult CliBuildHost::LoadCompilerFile(const std::string& path) {
   if (!read.Ok) return {false, "cannot read " + read.Error};
   files::CleanLoadedText(loaded);
   // The text and the NUL after it must fit.
-  if (loaded.size() >= text_.size()) {
-    return {false, path + ": file is too large for the text buffer (10,000,000 bytes)"};
-  }
+  if (loaded.size() >= text_.size()) return {false, path + TooLargeToCompile};
   std::copy(loaded.begin(), loaded.end(), text_.begin());
   text_[loaded.size()] = 0;
   textLength_ = loaded.size();
@@ -103,12 +105,8 @@ bool WriteText(const std::string& path, const uint8_t* data, uint32_t length) {
   for (uint8_t& c : text) {
     if (c == '\r') c = '\n';
   }
-  if (path == "-") {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-    return true;
-  }
-  files::FileResult written = files::WriteWholeFile(path, text.data(), text.size());
+  if (path == "-") return WriteStandardOutput(text.data(), text.size());
+  files::FileResult written = build::WriteOutput(path, text.data(), text.size());
   if (!written.Ok) std::fprintf(stderr, "gorsalc: cannot write %s\n", written.Error.c_str());
   return written.Ok;
 }

@@ -7,6 +7,7 @@
 #include "cli/load_command.h"
 #include "cli/loader_commands.h"
 #include "cli/rom_command.h"
+#include "cli/standard_output.h"
 
 namespace {
 
@@ -138,9 +139,7 @@ int Rom(int argc, char** argv) {
   return cli::RunRom(options);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunCommand(int argc, char** argv) {
   if (argc < 2) return UsageError("no command given");
   std::string command = argv[1];
   if (command == "--help" || command == "-h") {
@@ -157,4 +156,10 @@ int main(int argc, char** argv) {
   if (command == "load") return Load(argc, argv);
   if (command == "rom") return Rom(argc, argv);
   return UsageError("unknown command " + command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return cli::FinishStandardOutput(RunCommand(argc, argv));
 }

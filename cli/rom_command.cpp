@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/diagnostic.h"
+#include "cli/standard_output.h"
 #include "editor/editor_host.h"
 #include "editor/file_modes.h"
 #include "editor/text_buffer.h"
@@ -83,11 +84,12 @@ std::string CliEditorHost::CurrentDirectory() {
 // The font text to file, or with CR LF line ends to standard output.
 bool WriteFontText(const std::string& file) {
   if (!file.empty()) return editor::SaveEditorFile(file);
+  std::vector<uint8_t> text;
   for (uint8_t c : EditorText()) {
-    std::fputc(c, stdout);
-    if (c == editor::Cr) std::fputc(editor::Lf, stdout);
+    text.push_back(c);
+    if (c == editor::Cr) text.push_back(editor::Lf);
   }
-  return std::fflush(stdout) == 0;
+  return WriteStandardOutput(text.data(), text.size());
 }
 
 bool RunTool(const RomOptions& options) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -11,79 +12,66 @@ namespace files {
 
 namespace {
 
+constexpr const char* NotRegular = ": not a regular file";
+constexpr const char* TooLarge =
+    ": the file is larger than the editor's buffer of 10,000,000 bytes";
+
 FileResult Failure(const std::string& path) {
   return {false, path + ": " + std::strerror(errno)};
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t written = write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<size_t>(written);
+// Reads the open file fd, at most limit + 1 bytes of it.
+FileResult ReadOpenFile(int fd, const std::string& path, std::vector<uint8_t>& data, size_t limit) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return Failure(path);
+  if (!S_ISREG(info.st_mode)) return {false, path + NotRegular};
+  // The size is a first guess only: a file may grow while it is read, and some report none.
+  data.resize(std::min(limit, static_cast<size_t>(info.st_size)) + 1);
+  size_t got = 0;
+  for (;;) {
+    if (got == data.size()) {
+      if (got > limit) break;
+      data.resize(std::min(limit + 1, got * 2));
+    }
+    ssize_t count = read(fd, data.data() + got, data.size() - got);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return Failure(path);
+    if (count == 0) break;
+    got += static_cast<size_t>(count);
   }
-  return true;
-}
-
-// The mode a new file gets: the old file's when it exists, else the default for new files.
-mode_t TargetMode(const std::string& path) {
-  struct stat old;
-  if (stat(path.c_str(), &old) == 0) return old.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-void SyncDirectory(const std::string& path) {
-  std::string directory = DirectoryPart(path);
-  int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+  data.resize(got);
+  return {true, {}};
 }
 
 }  // namespace
 
-FileResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& data) {
+FileResult ReadFileStart(const std::string& path, std::vector<uint8_t>& data, size_t limit) {
   data.clear();
-  int fd = open(path.c_str(), O_RDONLY);
+  // Without O_NONBLOCK, opening a fifo would wait for a writer.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return Failure(path);
-  uint8_t chunk[65536];
-  for (;;) {
-    ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      FileResult result = Failure(path);
-      close(fd);
-      return result;
-    }
-    if (got == 0) break;
-    data.insert(data.end(), chunk, chunk + got);
-  }
+  FileResult result = ReadOpenFile(fd, path, data, limit);
   close(fd);
-  return {true, {}};
+  if (!result.Ok) data.clear();
+  return result;
 }
 
-FileResult WriteWholeFile(const std::string& path, const uint8_t* data, size_t size) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) return Failure(path);
-  bool ok = WriteAll(fd, data, size) && fchmod(fd, TargetMode(path)) == 0 && fsync(fd) == 0;
-  FileResult result = ok ? FileResult{true, {}} : Failure(path);
-  if (close(fd) != 0 && ok) result = Failure(path);
-  if (result.Ok && rename(temporary.c_str(), path.c_str()) != 0) result = Failure(path);
-  if (!result.Ok) {
-    unlink(temporary.c_str());
-    return result;
-  }
-  SyncDirectory(path);
-  return result;
+FileResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& data) {
+  FileResult read = ReadFileStart(path, data, ReadLimit);
+  if (!read.Ok || data.size() <= ReadLimit) return read;
+  data.clear();
+  return {false, path + TooLarge};
 }
 
 bool FileExists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
 std::string FileNamePart(const std::string& path) {

@@ -352,6 +352,82 @@ TEST_F(BuildDriverTest, CircularReferenceStopsAtTheSeventeenthLevel) {
   EXPECT_TRUE(build::Compile(again, build::SearchCurrent, 0));
 }
 
+// A tree in which sub-objects are reached along many paths: main uses a2 and b2, each level's a
+// and b use the next level's a and b, down to the leaves a<depth> and b<depth>.
+std::vector<FixtureFile> Diamonds(int depth) {
+  auto level = [](int k) {
+    return std::vector<std::string>{"a" + std::to_string(k), "b" + std::to_string(k)};
+  };
+  std::vector<FixtureFile> files = {{"current/main.brel2", Parent(level(2))}};
+  for (int k = 2; k <= depth; k++) {
+    for (const std::string& name : level(k)) {
+      files.push_back({"current/" + name + ".brel2", k == depth ? Leaf : Parent(level(k + 1))});
+    }
+  }
+  return files;
+}
+
+// A chain of sub-objects: each of names uses the next, the last uses last.
+std::vector<FixtureFile> Chain(const std::vector<std::string>& names, const std::string& last) {
+  std::vector<FixtureFile> files;
+  for (size_t i = 0; i < names.size(); i++) {
+    std::string next = i + 1 < names.size() ? names[i + 1] : last;
+    files.push_back({"current/" + names[i] + ".brel2", next.empty() ? Leaf : Parent({next})});
+  }
+  return files;
+}
+
+std::vector<std::string> Numbered(const std::string& stem, int from, int to) {
+  std::vector<std::string> names;
+  for (int i = from; i <= to; i++) names.push_back(stem + std::to_string(i));
+  return names;
+}
+
+TEST_F(BuildDriverTest, SubObjectReachedAlongManyPathsIsCompiledOnce) {
+  struct Case {
+    const char* Title;
+    std::vector<FixtureFile> Files;
+    std::vector<std::string> Compiled;
+    std::string Error;  // "message in file", or empty
+  };
+  std::vector<FixtureFile> deepReuse = Chain({"f", "f1", "f2", "f3", "f4", "f5", "f6"}, "");
+  std::vector<FixtureFile> longWay = Chain(Numbered("q", 1, 10), "f");
+  deepReuse.insert(deepReuse.end(), longWay.begin(), longWay.end());
+  deepReuse.push_back({"current/main.brel2", Parent({"f", "q1"})});
+  const Case cases[] = {
+      {"each of the diamonds' files once, bottom-up",
+       Diamonds(4),
+       {"current/a4.obj", "current/b4.obj", "current/a3.obj", "current/b3.obj", "current/a2.obj",
+        "current/b2.obj", "current/main.obj"},
+       ""},
+      {"a tree reached again deeper down still stops at the seventeenth level",
+       deepReuse,
+       {"current/f6.obj", "current/f5.obj", "current/f4.obj", "current/f3.obj", "current/f2.obj",
+        "current/f1.obj", "current/f.obj"},
+       "Object nesting exceeds 16 levels - illegal circular reference may exist in "
+       "current/f4.brel2"},
+  };
+  for (const Case& c : cases) {
+    ResetFolders();
+    Write(c.Files);
+    RecordingHost host = Host();
+    bool built = build::Compile(host, build::SearchCurrent, 0);
+    EXPECT_EQ(host.SavedObjects(), c.Compiled) << c.Title;
+    std::string error =
+        host.Errors.empty() ? "" : host.Errors[0].Message + " in " + host.Errors[0].File;
+    EXPECT_EQ(error, c.Error) << c.Title;
+    EXPECT_EQ(built, c.Error.empty()) << c.Title;
+  }
+
+  // Eleven levels, as deep as the distiller takes such a tree: 21 files, each compiled once, not
+  // once along each of the 2,047 paths.
+  ResetFolders();
+  Write(Diamonds(11));
+  RecordingHost host = Host();
+  EXPECT_TRUE(build::Compile(host, build::SearchCurrent, 0));
+  EXPECT_EQ(host.SavedObjects().size(), 21u);
+}
+
 TEST_F(BuildDriverTest, ObjectFilesMayFillTheAreaExactly) {
   // Plain files stand in for object files: their sizes are checked before the compiler reads
   // them, and the compiler then rejects the first.
@@ -514,6 +590,46 @@ TEST_F(BuildDriverTest, CancelAndFileErrorsEndTheBuild) {
   const std::vector<std::string> tail = {
       "load current/main.brel2", "end", "file error current/main.brel2: No such file or directory"};
   EXPECT_EQ(std::vector<std::string>(host.Log.end() - 3, host.Log.end()), tail);
+}
+
+TEST_F(BuildDriverTest, OutputsNeverReplaceASourceOfTheBuild) {
+  struct Case {
+    const char* Title;
+    std::string File;  // the file shown, below the root
+    std::vector<FixtureFile> Files;
+    std::string Link;  // a symbolic link to main.brel2, below the root, or empty
+    std::string Refused;
+  };
+  const Case cases[] = {
+      {"a source named as its documentation",
+       "current/notes.TXT",
+       {{"current/notes.TXT", Leaf}},
+       "",
+       "current/notes.TXT"},
+      {"a source named as its object file, after its documentation is written",
+       "current/prog.obj",
+       {{"current/prog.obj", Leaf}},
+       "",
+       "current/prog.obj"},
+      {"a sub-object's output linked to the parent",
+       "current/main.brel2",
+       {{"current/main.brel2", Parent({"child"})}, {"current/child.brel2", Leaf}},
+       "current/child.TXT",
+       "current/child.TXT"},
+  };
+  for (const Case& c : cases) {
+    ResetFolders();
+    Write(c.Files);
+    if (!c.Link.empty()) fs::create_symlink(root_ / "current/main.brel2", root_ / c.Link);
+    RecordingHost host = Host();
+    host.File = Path(c.File);
+    EXPECT_FALSE(build::Compile(host, build::SearchCurrent, 0)) << c.Title;
+    const std::vector<std::string> tail = {
+        "save " + c.Refused, "end", "file error " + c.Refused + ": it is a source of the build"};
+    ASSERT_GE(host.Log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(host.Log.end() - 3, host.Log.end()), tail) << c.Title;
+    for (const FixtureFile& file : c.Files) EXPECT_EQ(Read(file.Path), file.Content) << c.Title;
+  }
 }
 
 TEST(SetDirectories, TakesEachFolderWithItsDelimiter) {
