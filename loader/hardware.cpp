@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "loader/codecs.h"
 #include "loader/ram_image.h"
@@ -97,6 +99,20 @@ void ProbeVersion() {
   }
 }
 
+// Probes ComPort; when it could not be opened, keeps the reason under its number.
+bool ProbeNoting(std::map<int32_t, std::string>& unopened) {
+  if (CheckHardware()) return true;
+  if (std::string detail = OpenFailureDetail(); !detail.empty()) unopened[ComPort] = detail;
+  return false;
+}
+
+// The reasons in port order.
+std::vector<std::string> Reasons(const std::map<int32_t, std::string>& unopened) {
+  std::vector<std::string> reasons;
+  for (const auto& [port, reason] : unopened) reasons.push_back(reason);
+  return reasons;
+}
+
 [[noreturn]] void InvalidVersion() {
   HardwareError("Invalid Hardware Version " +
                 std::to_string(static_cast<unsigned char>(HardwareVersion)) + " Found on");
@@ -142,16 +158,17 @@ void FindHardware() {
     host->SetProgressStatus("");
   }
   const int32_t lastPort = ComPort;
+  std::map<int32_t, std::string> unopened;
   ShowStatus("Checking " + PortName());
-  if (CheckHardware()) return;
+  if (ProbeNoting(unopened)) return;
   for (int32_t port = ComPortMax; port >= ComPortMin; --port) {
     if (port == lastPort) continue;
     ComPort = port;
     ShowStatus("Checking " + PortName());
-    if (CheckHardware()) return;
+    if (ProbeNoting(unopened)) return;
   }
   ComPort = ComPortMax;
-  HardwareError("No hardware found on COM1 through");
+  HardwareError("No hardware found on COM1 through", Reasons(unopened));
 }
 
 void LoadRam(uint32_t imageLength) {
@@ -170,6 +187,9 @@ void LoadRam(uint32_t imageLength) {
   encoder.Finish(send);
   SendString(DownloadEnd);
   FlushTx();
+  // The text may fit in the driver's buffer whole: only a line still there afterwards means the
+  // chip has taken it.
+  AwaitSent();
   ClosePort();
   HideProgressWindow();
 }

@@ -15,6 +15,8 @@ extern uint8_t LoaderKey[LoaderKeySize];
 void InitLoaderKey();
 
 bool CheckHardware();
+// Finds the chip or fails with "No hardware found on COM1 through COM9.", followed by a line for
+// each port whose device could not be opened, in port order (OpenFailureDetail).
 void FindHardware();
 // Sends the first imageLength bytes of RamImage, at most the hardware's RAM limit.
 void LoadRam(uint32_t imageLength);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -38,11 +40,17 @@ uint8_t RxBuffer[StagingSize];
 uint32_t RxPos = 0;
 uint32_t RxCount = 0;
 
+std::string OpenFailureLine;
+
 LoaderHost* Host = nullptr;
 LineControl SystemLineControl;
 LineControl* Lines = &SystemLineControl;
 
 constexpr const char* UsbSerialPrefixes[] = {"ttyUSB", "ttyACM"};
+// The usual group of serial devices, named when the device's own group is root or unknown.
+constexpr const char* SerialGroup = "dialout";
+// Poll events that mean the line has hung up or the device has gone.
+constexpr short LineGoneEvents = POLLHUP | POLLERR | POLLNVAL;
 
 // Closes the port, shows text when errors are reported, and ends the running command.
 [[noreturn]] void Abort(const std::string& text) {
@@ -79,22 +87,58 @@ std::vector<std::string> DevicesWithPrefix(const std::string& directory,
   return paths;
 }
 
-// The second line of the open error when the device exists but the user may not use it.
-std::string PermissionRemedy(const std::string& device) {
+// The group whose members may use device: the group owning it, unless that is root.
+std::string DeviceGroup(const std::string& device) {
   struct stat info {};
-  if (stat(device.c_str(), &info) == 0) {
-    if (const group* owner = getgrgid(info.st_gid); owner != nullptr) {
-      return "Add your user to the group " + std::string(owner->gr_name) + " to use " + device +
-             ".";
-    }
+  if (stat(device.c_str(), &info) == 0 && info.st_gid != 0) {
+    if (const group* owner = getgrgid(info.st_gid); owner != nullptr) return owner->gr_name;
   }
-  return "Give your user read and write access to " + device + ".";
+  return SerialGroup;
+}
+
+std::string OpenFailureReason(const std::string& device, int error) {
+  if (error == EACCES || error == EPERM) {
+    return std::string(std::strerror(error)) + " - add your user to the group " +
+           DeviceGroup(device);
+  }
+  // A file that is not a terminal cannot be a serial port; the system's text says "ioctl".
+  if (error == ENOTTY) return "Not a serial device";
+  return std::strerror(error);
 }
 
 [[noreturn]] void OpenFailure(const std::string& device, int error) {
-  const std::string text = "Unable to open " + PortName() + ".";
-  if (error == EACCES || error == EPERM) Abort(text + "\r" + PermissionRemedy(device));
-  Abort(text);
+  OpenFailureLine = PortName() + " (" + device + "): " + OpenFailureReason(device, error);
+  HardwareError("Unable to open", {OpenFailureLine});
+}
+
+// Waits at most ms for input and reads what has arrived; false when the line has hung up, its
+// device has gone or the read failed. A line that polls readable but reads nothing has hung up.
+bool ReadWithin(uint32_t ms) {
+  RxPos = 0;
+  RxCount = 0;
+  pollfd watch{ComHandle, POLLIN, 0};
+  if (poll(&watch, 1, static_cast<int>(ms)) <= 0) return true;
+  const ssize_t count = read(ComHandle, RxBuffer, StagingSize);
+  if (count > 0) {
+    RxCount = static_cast<uint32_t>(count);
+    return true;
+  }
+  return count < 0 && (errno == EAGAIN || errno == EINTR) && (watch.revents & LineGoneEvents) == 0;
+}
+
+void ReadOrFail(uint32_t ms) {
+  if (!ReadWithin(ms)) HardwareError("Unable to read from");
+}
+
+// Waits at most ms until the port takes more bytes; the next write tells how the line is.
+void WaitWritable(uint32_t ms) {
+  pollfd watch{ComHandle, POLLOUT, 0};
+  poll(&watch, 1, static_cast<int>(ms));
+}
+
+uint32_t Remaining(uint32_t start, uint32_t limit) {
+  const uint32_t elapsed = TickCount() - start;
+  return elapsed < limit ? limit - elapsed : 0;
 }
 
 // Raw 8N1 at 2,000,000 baud, receiver on, no modem control or flow control, and reads that
@@ -150,19 +194,25 @@ std::string DevicePath(int32_t port) {
   return devices[port - 1];
 }
 
+std::string OpenFailureDetail() {
+  return OpenFailureLine;
+}
+
 void OpenPort() {
   PortOpen = false;
+  OpenFailureLine.clear();
   const std::string device = DevicePath(ComPort);
-  if (device.empty()) OpenFailure(device, ENOENT);
-  // Non-blocking only while opening, so that a missing carrier cannot hold the open; writes
-  // then block until the driver has taken every byte, and VMIN/VTIME keep reads from waiting.
+  if (device.empty()) HardwareError("Unable to open");
+  // The port stays non-blocking: neither a missing carrier (the open), nor a device that never
+  // answers (a pseudo-terminal's master side reads block whatever VMIN says), nor one that takes
+  // no bytes can hold the link; reads and writes wait through poll instead.
   const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) OpenFailure(device, errno);
   if (!isatty(fd) || ioctl(fd, TIOCEXCL) != 0) {
+    const int error = errno;
     close(fd);
-    OpenFailure(device, ENOTTY);
+    OpenFailure(device, error);
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   ApplyLineSetting(fd);
   ComHandle = fd;
   TxCount = 0;
@@ -174,6 +224,8 @@ void OpenPort() {
 void ClosePort() {
   if (ComHandle >= 0) {
     ioctl(ComHandle, TIOCNXCL);
+    // A close waits until the driver has sent what it holds; on a stalled line that wait is long.
+    tcflush(ComHandle, TCOFLUSH);
     close(ComHandle);
   }
   ComHandle = -1;
@@ -189,25 +241,46 @@ void SendString(const char* text) {
   for (; *text != '\0'; ++text) SendByte(static_cast<uint8_t>(*text));
 }
 
+// The staged bytes go out in as few writes as the port allows; a port that takes none of them
+// for TransmitLimitMs has stalled.
 void FlushTx() {
-  const ssize_t written = write(ComHandle, TxBuffer, TxCount);
-  if (written < 0) HardwareError("Unable to write to");
-  if (static_cast<uint32_t>(written) < TxCount) HardwareError("Transmit stall on");
+  uint32_t sent = 0;
+  uint32_t progressAt = TickCount();
+  while (sent < TxCount) {
+    const ssize_t written = write(ComHandle, TxBuffer + sent, TxCount - sent);
+    if (written < 0 && errno != EAGAIN && errno != EINTR) HardwareError("Unable to write to");
+    if (written > 0) {
+      sent += static_cast<uint32_t>(written);
+      progressAt = TickCount();
+      continue;
+    }
+    const uint32_t left = Remaining(progressAt, TransmitLimitMs);
+    if (left == 0) HardwareError("Transmit stall on");
+    WaitWritable(left);
+  }
   TxCount = 0;
 }
 
+// The line is watched for the whole limit, not only until the driver's queue is empty: a
+// pseudo-terminal, and some drivers, report nothing queued while the far side has yet to read.
+void AwaitSent() {
+  const uint32_t start = TickCount();
+  for (uint32_t left; (left = Remaining(start, TransmitLimitMs)) > 0;) {
+    if (!ReadWithin(left)) HardwareLost();
+  }
+  int queued = 0;
+  if (ioctl(ComHandle, TIOCOUTQ, &queued) != 0) HardwareLost();
+  if (queued > 0) HardwareError("Transmit stall on");
+}
+
 void ReadPort() {
-  RxPos = 0;
-  RxCount = 0;
-  const ssize_t count = read(ComHandle, RxBuffer, StagingSize);
-  if (count < 0 && errno != EAGAIN && errno != EINTR) HardwareError("Unable to read from");
-  RxCount = count > 0 ? static_cast<uint32_t>(count) : 0;
+  ReadOrFail(0);
 }
 
 uint8_t ReceiveByte() {
   const uint32_t start = TickCount();
   for (;;) {
-    if (RxPos == RxCount) ReadPort();
+    if (RxPos == RxCount) ReadOrFail(Remaining(start, ReceiveLimitMs));
     if (RxPos < RxCount) return RxBuffer[RxPos++];
     if (TickCount() - start >= ReceiveLimitMs) HardwareLost();
   }
@@ -240,8 +313,10 @@ uint32_t TickCount() {
                                static_cast<uint64_t>(now.tv_nsec) / 1000000);
 }
 
-void HardwareError(const std::string& message) {
-  Abort(message + " " + PortName() + ".");
+void HardwareError(const std::string& message, const std::vector<std::string>& details) {
+  std::string text = message + " " + PortName() + ".";
+  for (const std::string& line : details) text += "\n" + line;
+  Abort(text);
 }
 
 void HardwareLost() {

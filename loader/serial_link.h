@@ -1,5 +1,7 @@
 // The serial link to the chip: one COM port at 2,000,000 baud 8N1, staged writes, non-blocking
 // reads with a 250 ms receive limit, the DTR reset, and one error path that names the port.
+// Nothing the device does can hold the link: the port is opened, read and written without
+// blocking, and every wait is bounded by one of the limits below.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,9 @@ constexpr int32_t ComPortMin = 1;
 constexpr int32_t ComPortMax = 9;
 constexpr uint32_t StagingSize = 2048;
 constexpr uint32_t ReceiveLimitMs = 250;
+// How long a write may make no progress before it counts as stalled, and how long the line is
+// watched after the last byte of a download.
+constexpr uint32_t TransmitLimitMs = 250;
 
 extern int32_t ComPort;  // n of the port COMn
 extern bool PortOpen;
@@ -53,13 +58,19 @@ std::string DevicePath(int32_t port);
 // The USB serial devices in directory: ttyUSB<n> then ttyACM<n>, each sorted by n.
 std::vector<std::string> UsbSerialDevices(const std::string& directory);
 
-// On failure "Unable to open COMn."; when the device exists but may not be used, a second line
-// (after a CR) names the device and the group that owns it.
+// On failure "Unable to open COMn.", followed on its own line by OpenFailureDetail() when the
+// port has a device.
 void OpenPort();
+// Why the last OpenPort failed, as "COMn (DEVICE): REASON", with " - add your user to the group
+// G" when the user may not use the device; empty when it succeeded or the port has no device.
+std::string OpenFailureDetail();
 void ClosePort();
 void SendByte(uint8_t byte);
 void SendString(const char* text);
 void FlushTx();
+// Waits TransmitLimitMs for the driver to send every byte written and watches the line meanwhile:
+// "Hardware lost on" when it hangs up or its device goes, "Transmit stall on" when bytes remain.
+void AwaitSent();
 void ReadPort();
 uint8_t ReceiveByte();
 void ResetChip();
@@ -67,7 +78,10 @@ void Delay(uint32_t ms);
 // Milliseconds of the monotonic clock.
 uint32_t TickCount();
 
-[[noreturn]] void HardwareError(const std::string& message);
+// Shows message + " " + PortName() + "." and then each of details on a line of its own. The lines
+// are broken with LF, which the error box and the terminal both show as a line break.
+[[noreturn]] void HardwareError(const std::string& message,
+                                const std::vector<std::string>& details = {});
 [[noreturn]] void HardwareLost();
 
 }  // namespace loader

@@ -153,7 +153,9 @@ TEST_F(GorsalcTest, PortsAndHardwareSearch) {
             "COM6  (none)\nCOM7  (none)\nCOM8  (none)\nCOM9  (none)\n");
   Outcome hardware = Gorsalc("hardware --port 4");
   EXPECT_EQ(hardware.Status, 3);
-  EXPECT_EQ(hardware.Err, "gorsalc: No hardware found on COM1 through COM9.\n");
+  EXPECT_EQ(hardware.Err,
+            "gorsalc: No hardware found on COM1 through COM9.\n"
+            "COM4 (/nonexistent/tty4): No such file or directory\n");
   EXPECT_EQ(Gorsalc("hardware --port 10").Status, 2);
   for (int port = 1; port <= 9; port++) unsetenv(("GORSAL_COM" + std::to_string(port)).c_str());
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -276,15 +278,49 @@ TEST_F(HardwareTest, ShowHardwareCallsOtherVersionsUnknown) {
   EXPECT_EQ(host_.information, (std::vector<std::string>{"Hardware found on COM1.\r\rUnknown."}));
 }
 
-TEST_F(HardwareTest, ChipVanishingDuringADownloadEndsTheCommand) {
-  SimulatedChip& chip = AddChip(1, VersionReply('A'));
-  chip.VanishAfter(1000);
-  const auto start = std::chrono::steady_clock::now();
-  const std::string message = ErrorOf([] { LoadRam(0xFFFC0); });
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-  EXPECT_TRUE(message == "Unable to write to COM1." || message == "Hardware lost on COM1." ||
-              message == "Transmit stall on COM1.")
-      << message;
+// A large image meets the vanished chip in a write; a small one fits in the terminal's buffer
+// whole, and only the line's hang-up afterwards tells that the chip did not take it.
+TEST_F(HardwareTest, ChipVanishingDuringADownloadFailsIt) {
+  const size_t commands =
+      std::strlen(SimulatedChip::CheckCommand) + std::strlen("Kest_Txt 0 0 0 0 ");
+  struct Case {
+    const char* name;
+    uint32_t imageLength;
+    size_t textTaken;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"1,600 characters, 500 taken", 1200, 500, "Hardware lost on COM1."},
+      {"the whole RAM, 1,000 taken", 0xFFFC0, 1000, "Unable to write to COM1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chips_.clear();
+    host_.errors.clear();
+    SimulatedChip& chip = AddChip(1, VersionReply('A'));
+    chip.VanishAfter(commands + c.textTaken);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ErrorOf([&c] { LoadRam(c.imageLength); }), c.message);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(chip.Received().size(), commands + c.textTaken);
+  }
+}
+
+// Ports whose device cannot be opened are listed in port order after the message; ports without
+// a device, and a port that opens but stays silent, are not.
+TEST_F(HardwareTest, NoHardwareListsThePortsThatCouldNotBeOpened) {
+  const std::string file = ::testing::TempDir() + "hardware_test_ttyUSB0";
+  std::ofstream(file) << "not a terminal";
+  setenv("GORSAL_COM2", "/nonexistent/tty2", 1);
+  setenv("GORSAL_COM7", file.c_str(), 1);
+  AddChip(5, std::nullopt);
+  ComPort = 7;
+  EXPECT_EQ(ErrorOf([] { FindHardware(); }),
+            "No hardware found on COM1 through COM9.\n"
+            "COM2 (/nonexistent/tty2): No such file or directory\n"
+            "COM7 (" +
+                file + "): Not a serial device");
+  std::remove(file.c_str());
 }
 
 struct KeyCase {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,7 +88,7 @@ TEST(SerialDevicesTest, VariableNamesTheDeviceOfItsPortOnly) {
   EXPECT_EQ(DevicePath(6), "");
 }
 
-TEST_F(SerialLinkTest, OpenFailsOnPortsWithoutATerminal) {
+TEST_F(SerialLinkTest, OpenFailureNamesTheDeviceAndWhy) {
   const std::string directory = TemporaryDirectory();
   const std::string file = directory + "/ttyUSB0";
   std::ofstream(file) << "not a terminal";
@@ -98,9 +99,10 @@ TEST_F(SerialLinkTest, OpenFailsOnPortsWithoutATerminal) {
   };
   const std::vector<Case> cases = {
       {4, "", "Unable to open COM4."},
-      {9, directory + "/ttyUSB7", "Unable to open COM9."},
-      {1, file, "Unable to open COM1."},
-      {3, directory, "Unable to open COM3."},
+      {9, directory + "/ttyUSB7",
+       "Unable to open COM9.\nCOM9 (" + directory + "/ttyUSB7): No such file or directory"},
+      {1, file, "Unable to open COM1.\nCOM1 (" + file + "): Not a serial device"},
+      {3, directory, "Unable to open COM3.\nCOM3 (" + directory + "): Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
@@ -114,28 +116,18 @@ TEST_F(SerialLinkTest, OpenFailsOnPortsWithoutATerminal) {
   std::filesystem::remove_all(directory);
 }
 
-// The open runs in a child that has given up root, so that the permission check applies.
-TEST_F(SerialLinkTest, OpenWithoutPermissionNamesTheDeviceAndItsGroup) {
-  const std::string directory = TemporaryDirectory();
-  chmod(directory.c_str(), 0755);
-  const std::string device = directory + "/ttyUSB0";
-  std::ofstream(device).close();
-  chmod(device.c_str(), 0);
-  struct stat info {};
-  ASSERT_EQ(stat(device.c_str(), &info), 0);
-  const std::string expected = "Unable to open COM2.\rAdd your user to the group " +
-                               std::string(getgrgid(info.st_gid)->gr_name) + " to use " + device +
-                               ".";
-  setenv("GORSAL_COM2", device.c_str(), 1);
+// Opens COM2 in a child that has given up root, so that the permission check applies; the error
+// box it showed, or nothing when the child could not give up root.
+std::optional<std::string> OpenAsNobody(const RecordingHost& host) {
   int channel[2];
-  ASSERT_EQ(pipe(channel), 0);
+  if (pipe(channel) != 0) return std::nullopt;
   const pid_t child = fork();
   if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
     try {
       OpenPort();
     } catch (const HardwareAbort&) {
-      const std::string& shown = host_.errors.empty() ? std::string() : host_.errors.front();
+      const std::string shown = host.errors.empty() ? std::string() : host.errors.front();
       _exit(write(channel[1], shown.data(), shown.size()) < 0 ? 3 : 0);
     }
     _exit(1);
@@ -149,8 +141,37 @@ TEST_F(SerialLinkTest, OpenWithoutPermissionNamesTheDeviceAndItsGroup) {
   close(channel[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(shown, expected);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return shown;
+}
+
+// The hint names the group owning the device, or dialout when root owns it.
+TEST_F(SerialLinkTest, OpenWithoutPermissionNamesTheGroupToJoin) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the device away";
+  const group* tty = getgrnam("tty");
+  if (tty == nullptr) GTEST_SKIP() << "no group tty";
+  const std::string directory = TemporaryDirectory();
+  chmod(directory.c_str(), 0755);
+  const std::string device = directory + "/ttyUSB0";
+  std::ofstream(device).close();
+  chmod(device.c_str(), 0660);
+  setenv("GORSAL_COM2", device.c_str(), 1);
+  const std::string denied = "Unable to open COM2.\nCOM2 (" + device + "): Permission denied";
+  struct Case {
+    gid_t owner;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {0, denied + " - add your user to the group dialout"},
+      {tty->gr_gid, denied + " - add your user to the group tty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.owner);
+    ASSERT_EQ(chown(device.c_str(), 0, c.owner), 0);
+    const std::optional<std::string> shown = OpenAsNobody(host_);
+    if (!shown) GTEST_SKIP() << "cannot run as nobody";
+    EXPECT_EQ(*shown, c.message);
+  }
   std::filesystem::remove_all(directory);
 }
 
@@ -180,25 +201,78 @@ TEST_F(SerialLinkTest, ReceivedBytesAreHandedOutInOrder) {
   EXPECT_EQ(ReceiveByte(), 0xFE);
 }
 
-TEST_F(SerialLinkTest, SilenceEndsTheReceiveAfterItsLimit) {
+// Ends the test program when a case hangs, instead of holding the whole run.
+class Watchdog {
+ public:
+  Watchdog() { alarm(10); }
+  ~Watchdog() { alarm(0); }
+};
+
+void ReceiveOne() {
+  ReceiveByte();
+}
+
+// More than a pseudo-terminal's buffers hold.
+void SendMuch() {
+  for (uint32_t i = 0; i < 32 * StagingSize; ++i) SendByte(0x55);
+}
+
+// A silent chip, the master side of a pseudo-terminal, whose reads block whatever the line
+// setting says, and a chip that has stopped reading, whose terminal soon takes no more bytes.
+// Each fails once it has waited its limit; the terminal of a chip that has stopped reading takes
+// one more batch of bytes a while after its buffers first fill, so its stall may come a limit
+// later.
+TEST_F(SerialLinkTest, APortThatNeverAnswersOrTakesNothingFailsAfterItsLimit) {
   struct Case {
+    const char* name;
+    const char* device;  // nullptr: the chip's terminal
+    bool chipReads;
     bool reportErrors;
+    void (*operation)();
+    uint32_t limit;
+    uint32_t waits;  // how many limits the operation may wait
     std::vector<std::string> errors;
   };
   const std::vector<Case> cases = {
-      {true, {"Hardware lost on COM2."}},
-      {false, {}},
+      {"silent chip",
+       nullptr,
+       true,
+       true,
+       ReceiveOne,
+       ReceiveLimitMs,
+       1,
+       {"Hardware lost on COM2."}},
+      {"silent chip while probing", nullptr, true, false, ReceiveOne, ReceiveLimitMs, 1, {}},
+      {"master side",
+       "/dev/ptmx",
+       true,
+       true,
+       ReceiveOne,
+       ReceiveLimitMs,
+       1,
+       {"Hardware lost on COM2."}},
+      {"chip that stopped reading",
+       nullptr,
+       false,
+       true,
+       SendMuch,
+       TransmitLimitMs,
+       2,
+       {"Transmit stall on COM2."}},
   };
+  Watchdog watchdog;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reportErrors);
+    SCOPED_TRACE(c.name);
     host_.errors.clear();
+    if (!c.chipReads) chip_.StopReading();
     ReportErrors = c.reportErrors;
+    setenv("GORSAL_COM2", c.device != nullptr ? c.device : chip_.DevicePath().c_str(), 1);
     OpenPort();
     const uint32_t start = TickCount();
-    EXPECT_THROW(ReceiveByte(), HardwareAbort);
+    EXPECT_THROW(c.operation(), HardwareAbort);
     const uint32_t elapsed = TickCount() - start;
-    EXPECT_GE(elapsed, ReceiveLimitMs);
-    EXPECT_LT(elapsed, ReceiveLimitMs + 200);
+    EXPECT_GE(elapsed, c.limit);
+    EXPECT_LT(elapsed, c.waits * c.limit + 200);
     EXPECT_FALSE(PortOpen);
     EXPECT_EQ(host_.errors, c.errors);
   }

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace loader::testing {
@@ -31,7 +32,8 @@ std::string VersionReply(char version) {
 }
 
 SimulatedChip::SimulatedChip() {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY);
+  // Close-on-exec, so that a host program started meanwhile cannot keep the chip's side open.
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
     throw std::runtime_error("no pseudo-terminal");
   }
@@ -75,6 +77,10 @@ void SimulatedChip::VanishAfter(size_t bytes) {
   vanishAfter_ = bytes;
 }
 
+void SimulatedChip::StopReading() {
+  reading_ = false;
+}
+
 void SimulatedChip::Send(const std::string& bytes) {
   std::lock_guard lock(mutex_);
   if (master_ >= 0) (void)!write(master_, bytes.data(), bytes.size());
@@ -98,13 +104,14 @@ bool SimulatedChip::WaitForVanished(std::chrono::milliseconds limit) const {
 void SimulatedChip::Listen() {
   char bytes[4096];
   while (!stop_) {
-    if (master_ < 0) {
+    if (master_ < 0 || !reading_) {
       usleep(1000);
       continue;
     }
     pollfd watch{master_, POLLIN, 0};
     if (poll(&watch, 1, 5) <= 0) continue;
-    const ssize_t count = (watch.revents & POLLIN) != 0 ? read(master_, bytes, sizeof bytes) : -1;
+    const ssize_t count =
+        (watch.revents & POLLIN) != 0 ? read(master_, bytes, Room(sizeof bytes)) : -1;
     if (count > 0) {
       Take(bytes, static_cast<size_t>(count));
     } else {
@@ -112,6 +119,14 @@ void SimulatedChip::Listen() {
       usleep(1000);
     }
   }
+}
+
+// How many bytes the chip reads next, at most limit: none past the point where it vanishes, so
+// that what the host sent beyond it stays unread, as on a cable pulled out.
+size_t SimulatedChip::Room(size_t limit) const {
+  std::lock_guard lock(mutex_);
+  if (!vanishAfter_) return limit;
+  return std::min(limit, *vanishAfter_ - std::min(*vanishAfter_, received_.size()));
 }
 
 // Records bytes, answers each check command completed by them, and vanishes when due.

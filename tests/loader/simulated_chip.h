@@ -41,8 +41,11 @@ class SimulatedChip {
   void Reply(std::string bytes);
   // Never answers (the default).
   void Silence();
-  // Closes the chip's side once this many bytes have been received, as an unplugged chip.
+  // Closes the chip's side once this many bytes have been received, leaving the rest unread, as
+  // an unplugged chip.
   void VanishAfter(size_t bytes);
+  // Stops reading what the host sends, so that the terminal's buffers fill up.
+  void StopReading();
   // Writes bytes to the host at once, unasked.
   void Send(const std::string& bytes);
 
@@ -56,6 +59,7 @@ class SimulatedChip {
 
  private:
   void Listen();
+  size_t Room(size_t limit) const;
   void Take(const char* bytes, size_t count);
   void CloseMaster();
 
@@ -64,6 +68,7 @@ class SimulatedChip {
   int comPort_ = 0;
   std::thread listener_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> reading_{true};
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::string received_;
