@@ -1,6 +1,7 @@
 // The main window's menu bar: its items as a table, and the commands they run.
 #include <QAction>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -65,6 +66,29 @@ class FormRunHost final : public loader::RunHost, public loader::LoaderHost {
   }
 
   TEditorForm& form_;
+};
+
+// Escape in a menu closes it and leaves the menu bar, so that the keys go back to the text at
+// once. Left to itself the menu bar would keep them with no menu shown: Space would open a menu
+// and letters would choose its items.
+class MenuEscape final : public QObject {
+ public:
+  explicit MenuEscape(QWidget& form) : QObject(&form), form_(form) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress ||
+        static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) {
+      return false;
+    }
+    static_cast<QMenu*>(watched)->hide();
+    // The menu bar gives up the keys when it loses the focus.
+    form_.setFocus();
+    return true;
+  }
+
+ private:
+  QWidget& form_;
 };
 
 void RunCommand(TEditorForm& form, void (*command)(loader::RunHost&)) {
@@ -198,9 +222,11 @@ constexpr TEditorForm::Item CompileTopItems[] = {
 
 void TEditorForm::BuildMenus() {
   QMenu* menus[std::size(TopMenuTitles)];
+  auto* escape = new MenuEscape(*this);
   for (size_t i = 0; i < std::size(TopMenuTitles); ++i) {
     menus[i] = menuBar()->addMenu(TopMenuTitles[i]);
     menus[i]->setObjectName(TopMenuNames[i]);
+    menus[i]->installEventFilter(escape);
   }
   runMenu_ = menus[RunMenu];
   connect(runMenu_, &QMenu::aboutToShow, this, &TEditorForm::RunMenuClick);

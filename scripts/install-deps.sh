@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-liberation
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils openbox
   poppler-utils
 )
 

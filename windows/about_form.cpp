@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <array>
 
+#include "windows/fixed_border.h"
+
 namespace {
 
 constexpr int ClientSize = 289;
@@ -26,15 +28,10 @@ constexpr std::array<const char*, 3> Headings = {"Top File Directory", "Current 
 constexpr std::array<const char*, 3> PathNames = {"TopPathLabel", "CurrentPathLabel",
                                                   "LibraryPathLabel"};
 
-// A fixed border with the system menu only.
-constexpr Qt::WindowFlags AboutFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
-                                       Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                       Qt::WindowCloseButtonHint;
-
 }  // namespace
 
 TAboutForm::TAboutForm(QWidget* owner)
-    : QDialog(owner, AboutFlags),
+    : QDialog(owner, windows::FixedBorder),
       topPath_(AddPath(0)),
       currentPath_(AddPath(1)),
       libraryPath_(AddPath(2)) {

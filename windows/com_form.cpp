@@ -4,9 +4,11 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 #include <array>
 
 #include "loader/serial_link.h"
+#include "windows/fixed_border.h"
 
 namespace {
 
@@ -16,8 +18,7 @@ constexpr int PortPixelSize = 13;
 constexpr int ArrowWidth = 17;
 constexpr int ArrowHeight = 14;
 
-constexpr Qt::WindowFlags ComFlags =
-    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+constexpr const char* Caption = "COM Port";
 
 struct KeyStep {
   int Key;
@@ -32,27 +33,32 @@ int32_t Wrapped(int32_t position, int32_t step) {
   return (position - loader::ComPortMin + step + count) % count + loader::ComPortMin;
 }
 
-QToolButton* Arrow(QWidget* parent, const char* name, Qt::ArrowType type, int top) {
+QToolButton* Arrow(QWidget* parent, const char* name, Qt::ArrowType type, QPoint at) {
   auto* arrow = new QToolButton(parent);
   arrow->setObjectName(name);
   arrow->setArrowType(type);
   arrow->setFocusPolicy(Qt::NoFocus);
-  arrow->setGeometry(8, top, ArrowWidth, ArrowHeight);
+  arrow->setGeometry(QRect(at, QSize(ArrowWidth, ArrowHeight)));
   return arrow;
 }
 
 }  // namespace
 
-TComForm::TComForm(QWidget* owner) : QDialog(owner, ComFlags), portLabel_(new QLabel(this)) {
+// The window is widened where its caption needs more room in the title bar than the client area
+// gives; the controls then stay together in the middle.
+TComForm::TComForm(QWidget* owner)
+    : QDialog(owner, windows::FixedBorder), portLabel_(new QLabel(this)) {
   setObjectName("ComForm");
-  setWindowTitle("COM Port");
-  setFixedSize(ClientWidth, ClientHeight);
-  connect(Arrow(this, "UpArrow", Qt::UpArrow, 8), &QToolButton::clicked, this,
+  setWindowTitle(Caption);
+  const int width = std::max(ClientWidth, windows::CaptionWidth(Caption));
+  setFixedSize(width, ClientHeight);
+  const int left = (width - ClientWidth) / 2;
+  connect(Arrow(this, "UpArrow", Qt::UpArrow, QPoint(left + 8, 8)), &QToolButton::clicked, this,
           [this] { ArrowClick(1); });
-  connect(Arrow(this, "DownArrow", Qt::DownArrow, 8 + ArrowHeight), &QToolButton::clicked, this,
-          [this] { ArrowClick(-1); });
+  connect(Arrow(this, "DownArrow", Qt::DownArrow, QPoint(left + 8, 8 + ArrowHeight)),
+          &QToolButton::clicked, this, [this] { ArrowClick(-1); });
   portLabel_->setObjectName("PortLabel");
-  portLabel_->setGeometry(32, 8, 89, 28);
+  portLabel_->setGeometry(left + 32, 8, 89, 28);
   portLabel_->setFrameStyle(QFrame::Box | QFrame::Plain);
   portLabel_->setAlignment(Qt::AlignCenter);
   QFont portFont = portLabel_->font();
@@ -65,7 +71,7 @@ TComForm::TComForm(QWidget* owner) : QDialog(owner, ComFlags), portLabel_(new QL
   okFont.setBold(true);
   ok->setFont(okFont);
   ok->setFocusPolicy(Qt::NoFocus);
-  ok->setGeometry(32, 42, 89, 25);
+  ok->setGeometry(left + 32, 42, 89, 25);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -9,16 +9,14 @@
 #include <array>
 #include <string>
 
+#include "windows/fixed_border.h"
+
 namespace {
 
 constexpr int ClientWidth = 353;
 constexpr int ClientHeight = 95;
 constexpr int MemoWidth = 176;
 constexpr int MemoHeight = 21;
-
-constexpr Qt::WindowFlags FindReplaceFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
-                                             Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                             Qt::WindowStaysOnTopHint;
 
 // The results the buttons close with.
 constexpr int FindResult = 1;
@@ -80,7 +78,7 @@ std::string Bytes(const QPlainTextEdit& memo) {
 }  // namespace
 
 TFindReplaceForm::TFindReplaceForm(QWidget* owner)
-    : QDialog(owner, FindReplaceFlags),
+    : QDialog(owner, windows::FixedBorder | Qt::WindowStaysOnTopHint),
       findMemo_(Memo(this, "FindMemo", 8)),
       replaceMemo_(Memo(this, "ReplaceMemo", 33)),
       startCheckBox_(CheckBox(this, "StartCheckBox", "From &Start", 8)),

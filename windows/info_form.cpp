@@ -8,6 +8,7 @@
 #include <array>
 
 #include "compiler/core/compiler_interface.h"
+#include "windows/fixed_border.h"
 #include "windows/info_texts.h"
 
 namespace {
@@ -40,9 +41,6 @@ constexpr std::array<const char*, 6> ValueNames = {
 const std::array<QColor, windows::BarPartCount> BarColors = {QColor(255, 0, 0), QColor(255, 255, 0),
                                                              QColor(0, 0, 255)};
 
-constexpr Qt::WindowFlags InfoFlags =
-    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-
 QFont BoldFont(QFont font, int pixelSize) {
   font.setPixelSize(pixelSize);
   font.setBold(true);
@@ -60,7 +58,7 @@ std::string GroupSeparator() {
 }  // namespace
 
 TInfoForm::TInfoForm(QWidget* owner)
-    : QDialog(owner, InfoFlags), map_(MapWidth, MapHeight, QImage::Format_RGB32) {
+    : QDialog(owner, windows::FixedBorder), map_(MapWidth, MapHeight, QImage::Format_RGB32) {
   setObjectName("InfoForm");
   setFixedSize(ClientWidth, ClientHeight);
   QLabel* title = AddLabel("TitleLabel", QRect(0, 8, ClientWidth, 22), Qt::AlignCenter);

@@ -19,12 +19,10 @@
 
 #include "editor/display.h"
 #include "editor/printing.h"
+#include "windows/fixed_border.h"
 #include "windows/fixed_pitch_font.h"
 
 namespace {
-
-constexpr Qt::WindowFlags PrintFlags =
-    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 QRadioButton* Radio(QWidget* parent, const char* name, const char* caption) {
   auto* radio = new QRadioButton(caption, parent);
@@ -79,7 +77,7 @@ QString DefaultPrinterName() {
 }  // namespace
 
 TPrintForm::TPrintForm(QWidget* owner)
-    : QDialog(owner, PrintFlags),
+    : QDialog(owner, windows::FixedBorder),
       printer_(QPrinter::HighResolution),
       printerList_(new QComboBox(this)),
       allRadio_(Radio(this, "AllRadio", "All")),

@@ -7,25 +7,19 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr Qt::WindowFlags StatusFlags =
-    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint;
-
-// Wide enough for its caption in the title bar.
-constexpr int MinimumWidth = 180;
-
-}  // namespace
+#include "windows/fixed_border.h"
 
 TPrintStatusForm::TPrintStatusForm(QWidget* owner)
-    : QDialog(owner, StatusFlags), pageLabel_(new QLabel("- of -", this)) {
+    : QDialog(owner, windows::FixedBorder | Qt::WindowStaysOnTopHint),
+      pageLabel_(new QLabel("- of -", this)) {
   setWindowTitle("Print");
   setWindowModality(Qt::ApplicationModal);
   pageLabel_->setObjectName("PageLabel");
   pageLabel_->setAlignment(Qt::AlignCenter);
   auto* caption = new QLabel("Printing Page", this);
   caption->setAlignment(Qt::AlignCenter);
-  caption->setMinimumWidth(MinimumWidth);
+  // Wide enough for its caption in the title bar.
+  caption->setMinimumWidth(windows::CaptionWidth(windowTitle()));
   auto* cancelButton = new QPushButton("Cancel", this);
   cancelButton->setObjectName("CancelButton");
   auto* layout = new QVBoxLayout(this);

@@ -12,12 +12,15 @@ class TProgressForm final : public QWidget {
  public:
   explicit TProgressForm(QWidget* owner);
 
-  // Shows the window with caption and an empty status, centred on owner.
+  // Shows the window with caption and an empty status, centred on owner, and paints it before
+  // returning.
   void ShowOver(const QWidget& owner, const QString& caption);
   // The step is painted at once: the caller does not return to the event loop meanwhile.
   void SetStatus(const QString& status);
   QString Status() const { return status_->text(); }
 
  private:
+  void WaitUntilExposed();
+
   QLabel* status_;
 };

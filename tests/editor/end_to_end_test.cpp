@@ -1,8 +1,11 @@
-// The real program in a real X server: a KASM2 program typed with real key events, saved with
-// Ctrl+S through the save dialog, compiled and shown as its listing with Ctrl+M, and back to the
-// source with Ctrl+M. With no window manager in the server, the test gives the keyboard focus to
-// the window it types at, as a window manager would.
+// The real program in a real X server with a window manager, as on a desktop: a KASM2 program
+// typed with real key events, saved with Ctrl+S through the save dialog, compiled and shown as its
+// listing with Ctrl+M, and back to the source with Ctrl+M; the keys after a menu closed with
+// Escape; the progress window painted while the hardware is searched. The test gives the
+// keyboard focus to the window it types at, so that it never depends on where the window manager
+// puts it.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,17 +128,50 @@ int DifferentPixels(const QImage& a, const QImage& b) {
   return count;
 }
 
+// The pixels dark enough to be text.
+int DarkPixels(const QImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) < 96;
+  }
+  return count;
+}
+
+// A serial port with nothing behind it that answers: a pseudo-terminal whose other end no one
+// reads, so that each check waits until it times out.
+class SilentPort {
+ public:
+  SilentPort() {
+    char name[128];
+    if (openpty(&master_, &slave_, name, nullptr, nullptr) == 0) device_ = name;
+  }
+  SilentPort(const SilentPort&) = delete;
+  SilentPort& operator=(const SilentPort&) = delete;
+  ~SilentPort() {
+    if (device_.empty()) return;
+    close(slave_);
+    close(master_);
+  }
+  const std::string& Device() const { return device_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string device_;
+};
+
 class EndToEndTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xdotool")) {
-      GTEST_SKIP() << "Xvfb or xdotool is missing: install the packages xvfb and xdotool "
-                      "(scripts/install-deps.sh) to run the end-to-end test";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox")) {
+      GTEST_SKIP() << "Xvfb, xdotool or openbox is missing: install the packages xvfb, xdotool "
+                      "and openbox (scripts/install-deps.sh) to run the end-to-end test";
     }
     char pattern[] = "/tmp/gorsal_end_to_end_XXXXXX";
     folder_ = mkdtemp(pattern);
     StartServer();
     setenv("DISPLAY", display_.c_str(), 1);
+    StartWindowManager();
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     static int argc = 1;
     static char name[] = "end_to_end_test";
@@ -146,6 +182,7 @@ class EndToEndTest : public testing::Test {
   void TearDown() override {
     program_.reset();
     screenshots_.reset();
+    windowManager_.reset();
     server_.reset();
     if (!folder_.empty()) fs::remove_all(folder_);
   }
@@ -167,13 +204,24 @@ class EndToEndTest : public testing::Test {
     display_ = ":" + number;
   }
 
-  void StartProgram() {
-    program_ = std::make_unique<Child>(std::vector<std::string>{GORSAL_PATH}, folder_,
-                                       std::vector<std::pair<std::string, std::string>>{
-                                           {"DISPLAY", display_},
-                                           {"QT_QPA_PLATFORM", "xcb"},
-                                           {"QT_QPA_PLATFORMTHEME", ""},
-                                           {"GORSAL_STATUS_LOG", StatusLog().string()}});
+  // The window manager has taken over the display once it names its check window on the root.
+  void StartWindowManager() {
+    windowManager_ = std::make_unique<Child>(
+        std::vector<std::string>{"openbox"}, folder_,
+        std::vector<std::pair<std::string, std::string>>{{"DISPLAY", display_}});
+    ASSERT_TRUE(WaitFor([] {
+      return Shell("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+    })) << "openbox did not start";
+  }
+
+  void StartProgram(const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    std::vector<std::pair<std::string, std::string>> variables = {
+        {"DISPLAY", display_},
+        {"QT_QPA_PLATFORM", "xcb"},
+        {"QT_QPA_PLATFORMTHEME", ""},
+        {"GORSAL_STATUS_LOG", StatusLog().string()}};
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    program_ = std::make_unique<Child>(std::vector<std::string>{GORSAL_PATH}, folder_, variables);
   }
 
   fs::path StatusLog() const { return folder_ / "status.log"; }
@@ -199,6 +247,35 @@ class EndToEndTest : public testing::Test {
         .convertToFormat(QImage::Format_RGB32);
   }
 
+  // The visible window whose title matches pattern now; empty when there is none.
+  std::string VisibleWindow(const std::string& pattern) {
+    const std::vector<std::string> found =
+        Lines(Shell("xdotool search --onlyvisible --name '" + pattern + "'"));
+    return found.empty() ? "" : found.front();
+  }
+
+  // Whether the program shows a window besides window, such as a menu, which has no title to be
+  // found by.
+  bool OtherWindowShown(const std::string& window) {
+    for (const std::string& shown :
+         Lines(Shell("xdotool search --onlyvisible --classname '^gorsal$'"))) {
+      if (shown != window) return true;
+    }
+    return false;
+  }
+
+  // Saves the untitled text shown in window as name, through Ctrl+S and the save dialog.
+  void SaveAs(const std::string& window, const std::string& name) {
+    Shell("xdotool key ctrl+s");
+    const std::string dialog = FindWindow("^Save File$");
+    ASSERT_FALSE(dialog.empty()) << "Ctrl+S did not open the save dialog";
+    Focus(dialog);
+    Shell("xdotool key ctrl+a");
+    Shell("xdotool type --delay 15 " + name);
+    Shell("xdotool key Return");
+    ASSERT_TRUE(WaitForTitle(window, "Gorsal - <NoTopFile> " + name)) << Title(window);
+  }
+
   std::vector<std::string> Status() { return Lines(ReadFile(StatusLog())); }
   bool LastStatusIs(const std::string& text) {
     const std::vector<std::string> status = Status();
@@ -208,6 +285,7 @@ class EndToEndTest : public testing::Test {
   fs::path folder_;
   std::string display_;
   std::unique_ptr<Child> server_;
+  std::unique_ptr<Child> windowManager_;
   std::unique_ptr<Child> program_;
   std::unique_ptr<QGuiApplication> screenshots_;
 };
@@ -252,6 +330,59 @@ TEST_F(EndToEndTest, TypeSaveCompileAndToggleTheListing) {
   ASSERT_TRUE(WaitFor([&] { return LastStatusIs(""); }));
   // The source is drawn as before; only the blinking cursor bar may differ.
   EXPECT_TRUE(WaitFor([&] { return DifferentPixels(source, Grab(window)) < 64; }));
+}
+
+// A menu opened with Alt or with a click and closed with Escape leaves the keys to the text:
+// a menu bar that kept them would open the menu again on Space and choose Text Bigger on "b".
+TEST_F(EndToEndTest, EscapeFromAMenuGivesTheKeysBackToTheText) {
+  StartProgram();
+  const std::string window = FindWindow("^Gorsal - ");
+  ASSERT_FALSE(window.empty()) << "the main window did not appear";
+  Focus(window);
+  Shell("xdotool type --delay 15 ab");
+  const std::vector<std::pair<std::string, std::string>> openings = {
+      {"Alt+E", "xdotool key alt+e"},
+      {"a click on Edit", "xdotool mousemove --window " + window + " 55 10 click 1"},
+  };
+  for (const auto& [opening, command] : openings) {
+    Shell(command);
+    ASSERT_TRUE(WaitFor([&] { return OtherWindowShown(window); }))
+        << opening << " did not open the menu";
+    Shell("xdotool key Escape");
+    EXPECT_TRUE(WaitFor([&] { return !OtherWindowShown(window); }))
+        << opening << ": Escape did not close the menu";
+    Shell("xdotool type --delay 15 ' b'");
+  }
+  SaveAs(window, "keys.brel2");
+  EXPECT_EQ(ReadFile(folder_ / "keys.brel2"), "ab b b");
+}
+
+// The hardware search keeps the main thread while it waits on ports that do not answer; the
+// progress window shows the port being checked all the same.
+TEST_F(EndToEndTest, ProgressWindowIsPaintedWhileTheMainThreadIsBusy) {
+  // COM1 and COM9 to COM7 keep the search a quarter of a second each; the rest have no device.
+  SilentPort silent[4];
+  std::vector<std::pair<std::string, std::string>> ports;
+  for (int port = 1, next = 0; port <= 9; ++port) {
+    const bool isSilent = port == 1 || port >= 7;
+    if (isSilent) ASSERT_FALSE(silent[next].Device().empty()) << "no pseudo-terminal";
+    ports.emplace_back("GORSAL_COM" + std::to_string(port),
+                       isSilent ? silent[next++].Device() : "");
+  }
+  StartProgram(ports);
+  const std::string window = FindWindow("^Gorsal - ");
+  ASSERT_FALSE(window.empty()) << "the main window did not appear";
+  Focus(window);
+  Shell("xdotool key ctrl+g");
+  std::string progress;
+  ASSERT_TRUE(WaitFor([&] { return !(progress = VisibleWindow("^Hardware$")).empty(); }))
+      << "Ctrl+G did not show the progress window";
+  bool painted = false;
+  WaitFor([&] {
+    painted = DarkPixels(Grab(progress)) > 50;
+    return painted || VisibleWindow("^Hardware$").empty();
+  });
+  EXPECT_TRUE(painted) << "the progress window stayed blank while the ports were checked";
 }
 
 }  // namespace

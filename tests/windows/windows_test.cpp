@@ -1,12 +1,18 @@
-// The object info, COM port and about windows driven by real Qt events, without a display.
+// The object info, COM port, about and progress windows driven by real Qt events, and the
+// borders of all the small windows, without a display.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +22,11 @@
 #include "tests/editor/window_support.h"
 #include "windows/about_form.h"
 #include "windows/com_form.h"
+#include "windows/find_replace_form.h"
 #include "windows/info_form.h"
+#include "windows/print_form.h"
+#include "windows/print_status_form.h"
+#include "windows/progress_form.h"
 
 namespace {
 
@@ -207,6 +217,114 @@ TEST(AboutForm, ShowsTitleAndTheDirectoriesGiven) {
   form.findChild<QPushButton*>("OkayButton")->click();
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+// Each small window has a fixed border: a dialog's title bar with no minimise or maximise button,
+// a size that cannot change, and room in the title bar for the caption beside the window icon
+// and three buttons, each about as wide as the caption's text is high.
+TEST(FixedBorder, DialogsOfFixedSizeWideEnoughForTheirCaptions) {
+  struct Case {
+    const char* Name;
+    std::function<std::unique_ptr<QWidget>()> Make;
+    QString Caption;
+    bool CloseButton;
+  };
+  const std::vector<Case> cases = {
+      {"COM port", [] { return std::make_unique<TComForm>(nullptr); }, "COM Port", true},
+      {"about", [] { return std::make_unique<TAboutForm>(nullptr); }, "About", true},
+      {"object info",
+       [] {
+         auto info = std::make_unique<TInfoForm>(nullptr);
+         info->setWindowTitle("SENSOR.BIN");
+         return info;
+       },
+       "SENSOR.BIN", true},
+      {"progress",
+       [] {
+         auto progress = std::make_unique<TProgressForm>(nullptr);
+         progress->setWindowTitle("Hardware");
+         return progress;
+       },
+       "Hardware", false},
+      {"find/replace", [] { return std::make_unique<TFindReplaceForm>(nullptr); }, "Find/Replace",
+       true},
+      {"print settings", [] { return std::make_unique<TPrintForm>(nullptr); }, "Print", true},
+      {"print progress", [] { return std::make_unique<TPrintStatusForm>(nullptr); }, "Print", true},
+  };
+  QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  titleFont.setBold(true);
+  const QFontMetrics title(titleFont);
+  for (const Case& c : cases) {
+    const std::unique_ptr<QWidget> window = c.Make();
+    window->adjustSize();
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_EQ(window->windowType(), Qt::Dialog) << c.Name;
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint)) << c.Name;
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint)) << c.Name;
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint)) << c.Name;
+    EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.CloseButton) << c.Name;
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << c.Name;
+    EXPECT_EQ(window->windowTitle(), c.Caption) << c.Name;
+    EXPECT_GE(window->width(), title.horizontalAdvance(c.Caption) + 4 * title.height()) << c.Name;
+  }
+}
+
+// The COM port window is wider than its client area for its caption; its controls stay together
+// in the middle.
+TEST(FixedBorder, ComPortControlsStayInTheMiddle) {
+  TComForm form(nullptr);
+  QRect controls;
+  for (const QWidget* child : form.findChildren<QWidget*>()) controls |= child->geometry();
+  EXPECT_GT(form.width(), controls.width());
+  EXPECT_LE(std::abs(controls.center().x() - form.rect().center().x()), 1);
+}
+
+// What the screen shows of a window: what it has painted, not a fresh rendering of it.
+QImage OnScreen(const QWidget& window) {
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(window.winId())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels in the middle band of the window, where the status line stands, dark enough to be
+// text.
+int TextPixels(const QImage& image) {
+  int count = 0;
+  for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+    for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) < 96;
+  }
+  return count;
+}
+
+int DifferentPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height();
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
+  }
+  return count;
+}
+
+// The caller keeps the main thread while the window is up: every status must be on the screen
+// as soon as it is set, with no return to the event loop in between.
+TEST(ProgressForm, PaintsEachStatusAtOnce) {
+  QWidget owner;
+  owner.setGeometry(100, 100, 400, 300);
+  TProgressForm progress(&owner);
+  progress.ShowOver(owner, "Hardware");
+  ASSERT_TRUE(progress.isVisible());
+  const QImage blank = OnScreen(progress);
+  ASSERT_EQ(blank.size(), progress.size()) << "the window is not on the screen";
+  EXPECT_EQ(TextPixels(blank), 0);
+  progress.SetStatus("Checking COM1");
+  const QImage first = OnScreen(progress);
+  EXPECT_GT(TextPixels(first), 50);
+  progress.SetStatus("Loading RAM");
+  const QImage second = OnScreen(progress);
+  EXPECT_GT(TextPixels(second), 50);
+  EXPECT_GT(DifferentPixels(first, second), 50);
+  progress.hide();
 }
 
 }  // namespace
