@@ -1,19 +1,25 @@
 // The build's host in the IDE: each source is loaded into the editor's buffer and handed to the
 // compiler from there, the save prompt and the progress window are the window's, and a compile
-// error is selected in the file that holds it.
+// error is selected in the file that holds it. Edits the user chose not to save are kept aside
+// and put back when the build ends.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "build/build_host.h"
+#include "build/search_paths.h"
 #include "editor/editor_host.h"
 
 namespace editor {
 
 class EditorBuildHost : public build::BuildHost {
  public:
-  explicit EditorBuildHost(EditorHost& host) : host_(host) {}
+  // which: the tree the build is for; a top file's build does not compile the file shown.
+  explicit EditorBuildHost(EditorHost& host, build::SearchMode which = build::SearchCurrent)
+      : host_(host), which_(which) {}
 
   std::string FileName() const override;
   std::string TopFileName() const override;
@@ -33,12 +39,21 @@ class EditorBuildHost : public build::BuildHost {
   struct ShownFile {
     std::string Name;
     int32_t CursorPos;
+    int32_t MarkPos;
+    uint8_t MarkFlags;
     int32_t TopPos;
     int32_t LeftColumn;
   };
 
+  bool SaveUnderNewName();
+  void KeepUnsavedText();
+  void PutBackUnsavedText();
+
   EditorHost& host_;
+  build::SearchMode which_;
   ShownFile shown_{};
+  // The text of the file shown, while the build compiles the file as it is on disk.
+  std::optional<std::vector<uint8_t>> unsaved_;
 };
 
 }  // namespace editor

@@ -124,6 +124,7 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
 
   // editor::EditorHost, with the real dialogs and message boxes.
   editor::Answer Confirm(const std::string& question) override;
+  bool Ask(const std::string& question) override;
   std::optional<std::string> OpenDialog(const std::string& title) override;
   std::optional<std::string> SaveDialog() override;
   void SetDialogDefaults(const std::string& folder, const std::string& name) override;

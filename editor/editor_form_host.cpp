@@ -62,6 +62,15 @@ editor::Answer TEditorForm::Confirm(const std::string& question) {
   return editor::Answer::Cancel;
 }
 
+// No is the default and what closing the box answers.
+bool TEditorForm::Ask(const std::string& question) {
+  QMessageBox box(QMessageBox::Question, ConfirmTitle, ToQt(question),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 std::optional<std::string> TEditorForm::OpenDialog(const std::string& title) {
   QFileDialog dialog(this, ToQt(title), dialogFolder_);
   dialog.setObjectName("OpenDialog");

@@ -16,6 +16,9 @@ class EditorHost {
 
   // A Yes/No/Cancel confirmation box.
   virtual Answer Confirm(const std::string& question) = 0;
+  // A Yes/No question; true for Yes. Without a box of its own, a host asks through Confirm and
+  // takes Cancel as No.
+  virtual bool Ask(const std::string& question) { return Confirm(question) == Answer::Yes; }
   // The open dialog with its title ("Open File" or "Select Top File"); nothing when cancelled.
   virtual std::optional<std::string> OpenDialog(const std::string& title) = 0;
   // The save dialog; nothing when cancelled.

@@ -1,6 +1,10 @@
 #include "editor/file_modes.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "build/search_paths.h"
@@ -24,6 +28,8 @@ constexpr const char* NoTopFileMark = "<NoTopFile>";
 constexpr const char* RomSwitch = "-rom";
 constexpr const char* TooLargeToEdit =
     ": the file is larger than the editor's buffer of 10,000,000 bytes";
+constexpr const char* NotARegularFile = ": not a regular file";
+constexpr const char* NotTextQuestion = " is not a text file. Open it anyway?";
 
 EditorHost* Host = nullptr;
 
@@ -84,15 +90,44 @@ bool IsUntitled() {
   return files::FileNamePart(FileName) == UntitledName;
 }
 
-// Puts the file's bytes into the emptied text, if they fit.
-files::FileResult ReadIntoText(const std::string& name) {
-  std::vector<uint8_t> bytes;
+// The file's bytes, checked before anything of the text is touched: a folder, a device or a
+// pipe, and a file larger than the buffer are refused with the reason, as are read errors.
+files::FileResult ReadTextFile(const std::string& name, std::vector<uint8_t>& bytes) {
+  struct stat info;
+  if (stat(name.c_str(), &info) != 0) return {false, name + ": " + std::strerror(errno)};
+  if (S_ISDIR(info.st_mode)) return {false, name + ": " + std::strerror(EISDIR)};
+  if (!S_ISREG(info.st_mode)) return {false, name + NotARegularFile};
+  if (info.st_size > TextBufSize) return {false, name + TooLargeToEdit};
   files::FileResult read = files::ReadWholeFile(name, bytes);
-  if (!read.Ok) return read;
-  if (bytes.size() > static_cast<size_t>(TextBufSize)) return {false, name + TooLargeToEdit};
+  // The file may have grown since it was measured.
+  if (read.Ok && bytes.size() > static_cast<size_t>(TextBufSize)) {
+    return {false, name + TooLargeToEdit};
+  }
+  return read;
+}
+
+// A NUL byte, or more control bytes (those loading drops) than others, marks a file that is not
+// text: loading would silently make something else of it, and saving would write that back.
+bool LooksBinary(const std::vector<uint8_t>& bytes) {
+  size_t control = 0;
+  for (uint8_t byte : bytes) {
+    if (byte == 0) return true;
+    if (byte < ' ' && byte != Tab && byte != Lf && byte != Cr) ++control;
+  }
+  return control * 2 > bytes.size();
+}
+
+// Replaces the text by the file's bytes, cleaned.
+void PutIntoText(const std::string& name, const std::vector<uint8_t>& bytes) {
+  NewFile();
+  HideCursor();
   std::copy(bytes.begin(), bytes.end(), TextBuf);
   TextLength = GapPos = static_cast<int32_t>(bytes.size());
-  return read;
+  SetFilename(name);
+  StripLinefeeds();
+  Modified = false;
+  CursorPos = 0;
+  ShowCursor();
 }
 
 std::string ExpandedPath(const std::string& path) {
@@ -118,27 +153,18 @@ bool StartUp(const std::vector<std::string>& arguments) {
   TopFileName.clear();
   if (arguments.size() == 1 && files::FileExists(arguments[0])) {
     TopFileName = ExpandedPath(arguments[0]);
-    // A top file that cannot be read leaves the editor with no name: give it the new file's.
-    if (LoadEditorFile(TopFileName)) return romItems;
+    if (OpenEditorFile(TopFileName)) return romItems;
+    // Not opened: no top file, and the new file's name for the editor, which has none yet.
+    TopFileName.clear();
   }
   FileNew();
   return romItems;
 }
 
 files::FileResult ReadEditorFile(const std::string& name) {
-  NewFile();
-  HideCursor();
-  files::FileResult read = ReadIntoText(name);
-  if (!read.Ok) {
-    DisplayEnabled = true;
-    ShowCursor();
-    return read;
-  }
-  SetFilename(name);
-  StripLinefeeds();
-  Modified = false;
-  CursorPos = 0;
-  ShowCursor();
+  std::vector<uint8_t> bytes;
+  files::FileResult read = ReadTextFile(name, bytes);
+  if (read.Ok) PutIntoText(name, bytes);
   return read;
 }
 
@@ -146,6 +172,19 @@ bool LoadEditorFile(const std::string& name) {
   files::FileResult read = ReadEditorFile(name);
   if (!read.Ok) Host->ShowError(read.Error);
   return read.Ok;
+}
+
+bool OpenEditorFile(const std::string& name) {
+  std::vector<uint8_t> bytes;
+  files::FileResult read = ReadTextFile(name, bytes);
+  if (!read.Ok) {
+    Host->ShowError(read.Error);
+    return false;
+  }
+  if (LooksBinary(bytes) && !Host->Ask(name + NotTextQuestion)) return false;
+  PutIntoText(name, bytes);
+  Host->SetStatusText("");
+  return true;
 }
 
 bool SaveEditorFile(const std::string& name) {
@@ -201,9 +240,13 @@ void CancelExtFileMode() {
   Refresh();
 }
 
+std::string SaveChangesQuestion() {
+  return "Save changes to " + FileName + "?";
+}
+
 bool CheckFileSave() {
   if (!Modified) return true;
-  switch (Host->Confirm("Save changes to " + FileName + "?")) {
+  switch (Host->Confirm(SaveChangesQuestion())) {
     case Answer::Yes:
       return SaveEditorFile(FileName);
     case Answer::No:
@@ -219,13 +262,14 @@ void FileNew() {
   if (!CheckFileSave()) return;
   NewFile();
   SetFilename(Host->CurrentDirectory() + UntitledName);
+  Host->SetStatusText("");
 }
 
 void FileOpen() {
   CancelExtFileMode();
   if (!CheckFileSave()) return;
   std::optional<std::string> chosen = Host->OpenDialog(OpenTitle);
-  if (chosen) LoadEditorFile(*chosen);
+  if (chosen) OpenEditorFile(*chosen);
 }
 
 void FileSave() {
@@ -236,13 +280,15 @@ void FileSave() {
   SaveEditorFile(FileName);
 }
 
-void FileSaveAs() {
+bool FileSaveAs() {
   std::optional<std::string> chosen = Host->SaveDialog();
-  if (!chosen) return;
+  if (!chosen) return false;
   if (files::FileExists(*chosen) && Host->Confirm("OK to overwrite " + *chosen) != Answer::Yes) {
-    return;
+    return false;
   }
-  if (SaveEditorFile(*chosen)) SetFilename(*chosen);
+  if (!SaveEditorFile(*chosen)) return false;
+  SetFilename(*chosen);
+  return true;
 }
 
 void SelectTopFile() {
@@ -258,7 +304,7 @@ bool CloseQuery() {
 
 void DropFile(const std::string& path) {
   CancelExtFileMode();
-  if (CheckFileSave()) LoadEditorFile(path);
+  if (CheckFileSave()) OpenEditorFile(path);
 }
 
 void ToggleView(ViewToggle toggle) {

@@ -25,27 +25,36 @@ EditorHost& CurrentEditorHost();
 // Start-up with the command-line arguments (without the program name), once the display has its
 // canvas and geometry: points the editor at its buffer and gives the compiler its listing and
 // documentation buffers; "-rom" alone returns true (the hidden ROM items are to be shown); one
-// existing file becomes the top file and is loaded; otherwise File New.
+// existing file becomes the top file and is opened (when it cannot be, there is no top file);
+// otherwise File New.
 bool StartUp(const std::vector<std::string>& arguments);
 
-// Replaces the text by the file's bytes, cleaned; false (after the error box) when it cannot be
-// read or does not fit the buffer: the editor then shows an empty text and FileName stays.
+// Replaces the text by the file's bytes, cleaned; false (after the error box) when it is not a
+// regular file, cannot be read or does not fit the buffer: the text, its name, the cursor and
+// Modified then stay as they were.
 bool LoadEditorFile(const std::string& name);
 // LoadEditorFile that returns the failure instead of showing it (the build shows it itself).
 files::FileResult ReadEditorFile(const std::string& name);
+// LoadEditorFile for a file the user opens (File Open, a dropped file, the command line): a file
+// that does not look like text is opened only when the user says so, and an opened file clears
+// the status bar. Returns whether the file was opened.
+bool OpenEditorFile(const std::string& name);
 // Writes the text with CR LF line ends through a temporary file renamed over the old one; false
 // (after the error box) when it fails, the old file then being whole.
 bool SaveEditorFile(const std::string& name);
 void SetFilename(const std::string& name);
 void SetExtFileMode(const char* extension, uint8_t* buffer, int32_t length, int32_t capacity);
 void CancelExtFileMode();
+// The save prompt's question for the file shown.
+std::string SaveChangesQuestion();
 // Offers to save unsaved edits; false when the user cancels (or the save fails).
 bool CheckFileSave();
 
 void FileNew();
 void FileOpen();
 void FileSave();
-void FileSaveAs();
+// Returns whether the text was saved under the chosen name.
+bool FileSaveAs();
 void SelectTopFile();
 // The close query: true when the window may close.
 bool CloseQuery();

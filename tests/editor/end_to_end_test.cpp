@@ -214,17 +214,40 @@ class EndToEndTest : public testing::Test {
     })) << "openbox did not start";
   }
 
-  void StartProgram(const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+  void StartProgram(const std::vector<std::string>& arguments = {},
+                    const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    std::vector<std::string> command = {GORSAL_PATH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<std::pair<std::string, std::string>> variables = {
         {"DISPLAY", display_},
         {"QT_QPA_PLATFORM", "xcb"},
         {"QT_QPA_PLATFORMTHEME", ""},
         {"GORSAL_STATUS_LOG", StatusLog().string()}};
     variables.insert(variables.end(), environment.begin(), environment.end());
-    program_ = std::make_unique<Child>(std::vector<std::string>{GORSAL_PATH}, folder_, variables);
+    program_ = std::make_unique<Child>(command, folder_, variables);
   }
 
   fs::path StatusLog() const { return folder_ / "status.log"; }
+
+  // Whether a window whose title matches pattern is shown now.
+  bool Shown(const std::string& pattern) {
+    return !Shell("xdotool search --onlyvisible --name '" + pattern + "'").empty();
+  }
+
+  // The program's windows that are shown now.
+  std::vector<std::string> ShownWindows() {
+    return Lines(Shell("xdotool search --onlyvisible --classname gorsal"));
+  }
+
+  // Presses keys in the box whose title matches pattern, once it is shown, and waits until it
+  // has gone.
+  void Answer(const std::string& pattern, const std::string& keys) {
+    const std::string box = FindWindow(pattern);
+    ASSERT_FALSE(box.empty()) << "no window " << pattern;
+    Focus(box);
+    Shell("xdotool key " + keys);
+    ASSERT_TRUE(WaitFor([&] { return !Shown(pattern); })) << keys << " did not close " << pattern;
+  }
 
   // The window whose title matches pattern, once it is shown; empty when none comes.
   std::string FindWindow(const std::string& pattern) {
@@ -369,7 +392,7 @@ TEST_F(EndToEndTest, ProgressWindowIsPaintedWhileTheMainThreadIsBusy) {
     ports.emplace_back("GORSAL_COM" + std::to_string(port),
                        isSilent ? silent[next++].Device() : "");
   }
-  StartProgram(ports);
+  StartProgram({}, ports);
   const std::string window = FindWindow("^Gorsal - ");
   ASSERT_FALSE(window.empty()) << "the main window did not appear";
   Focus(window);
@@ -383,6 +406,70 @@ TEST_F(EndToEndTest, ProgressWindowIsPaintedWhileTheMainThreadIsBusy) {
     return painted || VisibleWindow("^Hardware$").empty();
   });
   EXPECT_TRUE(painted) << "the progress window stayed blank while the ports were checked";
+}
+
+// A file that cannot be opened, here one larger than the editor's buffer, leaves the edited text
+// shown under its name: Ctrl+S then saves that text, not an empty one over the file.
+TEST_F(EndToEndTest, FailedOpenKeepsTheTextShown) {
+  std::ofstream(folder_ / "blink.brel2", std::ios::binary) << SavedSource;
+  std::ofstream(folder_ / "big.brel2").close();
+  fs::resize_file(folder_ / "big.brel2", 10'000'001);
+  StartProgram({"blink.brel2"});
+  const std::string window = FindWindow("^Gorsal - ");
+  ASSERT_FALSE(window.empty()) << "the main window did not appear";
+  ASSERT_EQ(Title(window), "Gorsal - <blink.brel2> blink.brel2");
+
+  Focus(window);
+  Shell("xdotool type --delay 15 'x'");
+  Shell("xdotool key ctrl+o");
+  Answer("^Confirm$", "alt+n");
+  const std::string dialog = FindWindow("^Open File$");
+  ASSERT_FALSE(dialog.empty()) << "Ctrl+O did not open the open dialog";
+  Focus(dialog);
+  const size_t windows = ShownWindows().size();
+  Shell("xdotool key ctrl+a");
+  Shell("xdotool type --delay 15 big.brel2");
+  // The dialog offers the name in a list that pops up over it, which takes the Return key once
+  // it is there.
+  ASSERT_TRUE(WaitFor([&] { return ShownWindows().size() > windows; }));
+  Shell("xdotool key Return");
+  ASSERT_TRUE(WaitFor([&] { return !Shown("^Open File$"); }));
+  Answer("^Gorsal$", "Return");
+  EXPECT_EQ(Title(window), "Gorsal - <blink.brel2> blink.brel2");
+
+  Focus(window);
+  Shell("xdotool key ctrl+s");
+  EXPECT_TRUE(WaitFor([&] { return ReadFile(folder_ / "blink.brel2") == "x" + SavedSource; }))
+      << ReadFile(folder_ / "blink.brel2");
+}
+
+// A compile with unsaved edits answered No builds the file on disk and keeps the edits, still
+// unsaved: the object is the saved program's, and the next save prompt offers the edits.
+TEST_F(EndToEndTest, CompileAnsweredNoKeepsTheUnsavedEdits) {
+  std::ofstream(folder_ / "blink.brel2", std::ios::binary) << SavedSource;
+  StartProgram({"blink.brel2"});
+  const std::string window = FindWindow("^Gorsal - ");
+  ASSERT_FALSE(window.empty()) << "the main window did not appear";
+
+  Focus(window);
+  Shell("xdotool key ctrl+End");
+  Shell("xdotool type --delay 15 \"' a note\"");
+  Shell("xdotool key ctrl+m");
+  Answer("^Confirm$", "alt+n");
+  ASSERT_TRUE(WaitForTitle(window, "Gorsal - <blink.brel2> blink.lst")) << Title(window);
+  EXPECT_EQ(ReadFile(folder_ / "blink.obj"), CompiledObject);
+  EXPECT_EQ(ReadFile(folder_ / "blink.brel2"), SavedSource);
+
+  Focus(window);
+  Shell("xdotool key ctrl+m");
+  ASSERT_TRUE(WaitForTitle(window, "Gorsal - <blink.brel2> blink.brel2")) << Title(window);
+  Focus(window);
+  Shell("xdotool key ctrl+o");
+  Answer("^Confirm$", "alt+y");
+  EXPECT_TRUE(WaitFor([&] {
+    return ReadFile(folder_ / "blink.brel2") == SavedSource + "' a note";
+  })) << ReadFile(folder_ / "blink.brel2");
+  Answer("^Open File$", "Escape");
 }
 
 }  // namespace

@@ -253,12 +253,12 @@ TEST_F(FileModesTest, FileCommandsAskAndActAsAnswered) {
     std::string Text;
     bool Modified;
     std::map<std::string, std::string> Files;  // the folder afterwards
-    bool Result = true;                        // of the close query
+    bool Result = true;                        // of Save As and the close query
   };
   bool (*newFile)() = Completes<editor::FileNew>;
   bool (*open)() = Completes<editor::FileOpen>;
   bool (*save)() = Completes<editor::FileSave>;
-  bool (*saveAs)() = Completes<editor::FileSaveAs>;
+  bool (*saveAs)() = editor::FileSaveAs;
   auto close = [] { return editor::CloseQuery(); };
   auto drop = [] {
     editor::DropFile(editor::CurrentEditorHost().CurrentDirectory() + "b.brel2");
@@ -381,7 +381,8 @@ TEST_F(FileModesTest, FileCommandsAskAndActAsAnswered) {
        "a.brel2",
        "!alpha\r",
        true,
-       untouched},
+       untouched,
+       false},
       {"Save As a new name",
        Before::Edited,
        saveAs,
@@ -411,7 +412,8 @@ TEST_F(FileModesTest, FileCommandsAskAndActAsAnswered) {
        "a.brel2",
        "!alpha\r",
        true,
-       untouched},
+       untouched,
+       false},
       {"Save As over a file, cancelled",
        Before::Edited,
        saveAs,
@@ -421,7 +423,8 @@ TEST_F(FileModesTest, FileCommandsAskAndActAsAnswered) {
        "a.brel2",
        "!alpha\r",
        true,
-       untouched},
+       untouched,
+       false},
       {"Close with nothing to save",
        Before::Loaded,
        close,
@@ -670,15 +673,18 @@ TEST_F(FileModesTest, BuildSavesEditsFirstOrAsksAsTheAutoSaveItemSays) {
     bool Edited;  // a comment line typed at the end, the cursor after it
     bool AutoSave;
     std::vector<Answer> Answers;
+    std::vector<std::optional<std::string>> Dialogs;
     std::vector<std::string> Log;
     bool Built;
-    std::string OnDisk;  // the source afterwards
+    const char* Shown;   // the file shown afterwards
+    std::string OnDisk;  // that file on disk afterwards
     std::string Text;    // the text shown afterwards
     bool Modified;
   };
   const std::string kasm = Kasm;
   const std::string edited = "DAT\r\n  long 1\r\n' x\r\n";
   const std::string saveK = "confirm Save changes to <dir>/k.brel2?";
+  const std::string saveNew = "confirm Save changes to <dir>/Untitled.brel2?";
   const Case cases[] = {
       {"unedited: nothing asked",
        false,
@@ -686,7 +692,9 @@ TEST_F(FileModesTest, BuildSavesEditsFirstOrAsksAsTheAutoSaveItemSays) {
        false,
        {},
        {},
+       {},
        true,
+       "k.brel2",
        kasm,
        "DAT\r  long 1\r",
        false},
@@ -696,7 +704,9 @@ TEST_F(FileModesTest, BuildSavesEditsFirstOrAsksAsTheAutoSaveItemSays) {
        true,
        {},
        {},
+       {},
        true,
+       "k.brel2",
        edited,
        "DAT\r  long 1\r' x\r",
        false},
@@ -705,86 +715,125 @@ TEST_F(FileModesTest, BuildSavesEditsFirstOrAsksAsTheAutoSaveItemSays) {
        true,
        false,
        {Answer::Yes},
+       {},
        {saveK},
        true,
+       "k.brel2",
        edited,
        "DAT\r  long 1\r' x\r",
        false},
-      {"edited, not saved: the file on disk is built and shown",
+      {"edited, not saved: the file on disk is built, the edits stay",
        false,
        true,
        false,
        {Answer::No},
+       {},
        {saveK},
        true,
+       "k.brel2",
        kasm,
-       "DAT\r  long 1\r",
-       false},
+       "DAT\r  long 1\r' x\r",
+       true},
       {"edited, cancelled: nothing is built",
        false,
        true,
        false,
        {Answer::Cancel},
+       {},
        {saveK},
        false,
+       "k.brel2",
        kasm,
        "DAT\r  long 1\r' x\r",
        true},
-      {"a new file with auto-save: saved under its name and built",
+      {"a new file with auto-save: asked for its name, saved and built",
        true,
        true,
        true,
        {},
-       {},
+       {"n.brel2"},
+       {"save dialog"},
        true,
-       "DAT\r\n  long 1\r\n' x\r\n",
+       "n.brel2",
+       edited,
        "DAT\r  long 1\r' x\r",
        false},
-      {"a new unedited file: nothing asked, nothing to load",
+      {"a new file saved when asked: asked for its name",
+       true,
+       true,
+       false,
+       {Answer::Yes},
+       {"n.brel2"},
+       {saveNew, "save dialog"},
+       true,
+       "n.brel2",
+       edited,
+       "DAT\r  long 1\r' x\r",
+       false},
+      {"a new file not saved: nothing on disk to build",
+       true,
+       true,
+       false,
+       {Answer::No},
+       {},
+       {saveNew, "error <dir>/Untitled.brel2 is a new file: save it under a name to compile it"},
+       false,
+       "Untitled.brel2",
+       "",
+       "DAT\r  long 1\r' x\r",
+       true},
+      {"a new unedited file: asked for its name, cancelled",
        true,
        false,
        false,
        {},
-       {"error <dir>/Untitled.brel2: No such file or directory"},
+       {std::nullopt},
+       {"save dialog"},
        false,
+       "Untitled.brel2",
        "",
-       "",
+       "DAT\r  long 1\r",
        false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Title);
-    for (const char* name : {"k.brel2", "k.obj", "Untitled.brel2", "Untitled.obj"}) {
+    for (const char* name : {"k.brel2", "k.obj", "n.brel2", "n.obj", "Untitled.brel2"}) {
       fs::remove(root_ / name);
     }
-    const char* name = c.Untitled ? "Untitled.brel2" : "k.brel2";
     editor::Modified = false;  // the edits of the case before are not to be saved
     if (c.Untitled) {
       editor::FileNew();
-      if (c.Edited) Type("DAT\r  long 1\r");
+      Type("DAT\r  long 1\r");
+      editor::Modified = false;
     } else {
-      Write(name, Kasm);
-      Load(name);
+      Write("k.brel2", Kasm);
+      Load("k.brel2");
     }
     MoveTo(editor::TextLength);
     if (c.Edited) Type("' x\r");
     window_.AutoSaveChecked = c.AutoSave;
     window_.Answers.assign(c.Answers.begin(), c.Answers.end());
+    window_.Dialogs.assign(c.Dialogs.begin(), c.Dialogs.end());
     window_.Log.clear();
     window_.Status.clear();
     window_.PaintedDuringBuild = false;
 
     EXPECT_EQ(editor::Compile(2, 1), c.Built);
     EXPECT_EQ(window_.Log, c.Log);
-    EXPECT_EQ(Exists(c.Untitled ? "Untitled.obj" : "k.obj"), c.Built);
-    EXPECT_EQ(Read(name), c.OnDisk);
+    EXPECT_EQ(Exists(files::ChangeFileExt(c.Shown, "obj")), c.Built);
+    EXPECT_EQ(Read(c.Shown), c.OnDisk);
+    EXPECT_FALSE(Exists("Untitled.brel2"));
     EXPECT_EQ(EditorText(), c.Text);
     EXPECT_EQ(editor::Modified, c.Modified);
     EXPECT_EQ(editor::CursorPos, editor::TextLength);
-    EXPECT_EQ(editor::FileName, Path(name));
+    EXPECT_EQ(editor::FileName, Path(c.Shown));
+    EXPECT_EQ(window_.Caption, std::string("Gorsal - <NoTopFile> ") + c.Shown);
     EXPECT_EQ(window_.Status, c.Built ? "Compilation Successful" : "");
     EXPECT_TRUE(editor::DisplayEnabled);
     EXPECT_FALSE(window_.ProgressShown);
     EXPECT_FALSE(window_.PaintedDuringBuild);
+    EXPECT_TRUE(window_.Answers.empty());
+    EXPECT_TRUE(window_.Dialogs.empty());
   }
 }
 

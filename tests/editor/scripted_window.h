@@ -40,7 +40,7 @@ inline std::string EditorText() {
 class ScriptedWindow : public editor::EditorHost {
  public:
   std::string Root;
-  std::deque<editor::Answer> Answers;
+  std::deque<editor::Answer> Answers;              // for Confirm, and for Ask (Yes or not)
   std::deque<std::optional<std::string>> Dialogs;  // names below Root; nothing: cancelled
   bool AutoSaveChecked = false;
 
@@ -68,13 +68,11 @@ class ScriptedWindow : public editor::EditorHost {
 
   editor::Answer Confirm(const std::string& question) override {
     Log.push_back("confirm " + Short(question));
-    if (Answers.empty()) {
-      ADD_FAILURE() << "unexpected question: " << question;
-      return editor::Answer::Cancel;
-    }
-    editor::Answer answer = Answers.front();
-    Answers.pop_front();
-    return answer;
+    return NextAnswer(question);
+  }
+  bool Ask(const std::string& question) override {
+    Log.push_back("ask " + Short(question));
+    return NextAnswer(question) == editor::Answer::Yes;
   }
   std::optional<std::string> OpenDialog(const std::string& title) override {
     Log.push_back("open dialog " + title);
@@ -90,7 +88,7 @@ class ScriptedWindow : public editor::EditorHost {
   }
   void ShowError(const std::string& message) override { Log.push_back("error " + Short(message)); }
   void ShowCompileErrorBox(const std::string& message) override {
-    Log.push_back("compile error " + message);
+    Log.push_back("compile error " + Short(message));
     int32_t start = std::min(editor::MarkPos, editor::CursorPos);
     int32_t finish = std::max(editor::MarkPos, editor::CursorPos);
     ErrorScenes.push_back({EditorText().substr(start, finish - start), editor::MarkFlags,
@@ -116,6 +114,15 @@ class ScriptedWindow : public editor::EditorHost {
   std::string CurrentDirectory() override { return Root + "/"; }
 
  private:
+  editor::Answer NextAnswer(const std::string& question) {
+    if (Answers.empty()) {
+      ADD_FAILURE() << "unexpected question: " << question;
+      return editor::Answer::Cancel;
+    }
+    editor::Answer answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+  }
   std::optional<std::string> NextDialog() {
     if (Dialogs.empty()) {
       ADD_FAILURE() << "unexpected dialog";

@@ -891,6 +891,80 @@ TEST_F(WindowTest, DroppedFileIsLoaded) {
   EXPECT_EQ(form_->windowTitle(), "Gorsal - <NoTopFile> dropped.brel2");
 }
 
+// A file that does not look like text opens only when the user says so, in a Yes/No box whose
+// default is No.
+TEST_F(WindowTest, FileThatIsNotTextAsksBeforeItOpens) {
+  const fs::path binary = folder_ / "image.bin";
+  WriteFile(binary, std::string("\x7F"
+                                "ELF\0\x01",
+                                6));
+  const std::string question =
+      "Confirm: " + binary.string() + " is not a text file. Open it anyway? [Yes No]";
+  struct OpenCase {
+    QMessageBox::StandardButton Answer;
+    std::string State;
+    const char* Title;
+  };
+  const std::vector<OpenCase> cases = {
+      {QMessageBox::No, "typ|ed", "Gorsal - <NoTopFile> Untitled.brel2"},
+      {QMessageBox::Yes,
+       "|\x7F"
+       "ELF",
+       "Gorsal - <NoTopFile> image.bin"},
+  };
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(c.Answer);
+    SetState("typ|ed");
+    bool defaultNo = false;
+    ModalScript script({Choose(binary), [&](QWidget& modal) {
+                          auto& box = *qobject_cast<QMessageBox*>(&modal);
+                          defaultNo = box.defaultButton() == box.button(QMessageBox::No);
+                          Click(c.Answer)(modal);
+                        }});
+    Key(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(script.Seen(), std::vector<std::string>({"Open File", question}));
+    EXPECT_TRUE(defaultNo);
+    EXPECT_EQ(State(), c.State);
+    EXPECT_EQ(form_->windowTitle(), c.Title);
+  }
+}
+
+// Compiling a new file asks for its name once the user says to save it; cancelled, nothing is
+// compiled or reported.
+TEST_F(WindowTest, CompilingANewFileAsksForItsName) {
+  const fs::path named = folder_ / "blink.brel2";
+  struct NameCase {
+    bool Chosen;
+    const char* Title;
+    const char* Status;
+  };
+  const std::vector<NameCase> cases = {
+      {false, "Gorsal - <NoTopFile> Untitled.brel2", ""},
+      {true, "Gorsal - <NoTopFile> blink.lst", "List Mode - Type Ctrl+M to return to source"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.Chosen);
+    Start({});
+    for (const char* line : {"DAT", "  long 1", ""}) {
+      QTest::keyClicks(form_.get(), line);
+      Key(Qt::Key_Return);
+    }
+    std::vector<ModalScript::Answer> answers = {Click(QMessageBox::Yes)};
+    if (c.Chosen) answers.push_back(Choose(named));
+    ModalScript script(answers);
+    Key(Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(script.Seen(), std::vector<std::string>({"Confirm: Save changes to " +
+                                                           (folder_ / "Untitled.brel2").string() +
+                                                           "? [Yes No Cancel]",
+                                                       "Save File"}));
+    EXPECT_EQ(form_->windowTitle(), c.Title);
+    EXPECT_EQ(Status(), c.Status);
+    EXPECT_EQ(fs::exists(folder_ / "blink.obj"), c.Chosen);
+    EXPECT_FALSE(fs::exists(folder_ / "Untitled.brel2"));
+  }
+  EXPECT_EQ(ReadFile(named), "DAT\r\n  long 1\r\n\r\n");
+}
+
 TEST_F(WindowTest, ProgressWindowShowsOverTheMainWindow) {
   form_->ShowProgress("Compiler");
   form_->SetProgressStatus("BLINK.BREL2");
