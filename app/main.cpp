@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor_form.h"
 #include "editor/file_modes.h"
+#include "ide/editor_form.h"
 #include "windows/progress_form.h"
 
 int main(int argc, char** argv) {

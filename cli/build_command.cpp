@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "build/build_driver.h"
-#include "build/build_sources.h"
+#include "builder/build_driver.h"
+#include "builder/build_sources.h"
 #include "cli/diagnostic.h"
 #include "cli/standard_output.h"
 #include "compiler/core/compiler_interface.h"
@@ -35,7 +35,7 @@ std::vector<uint8_t>& DocBuffer() {
 
 // The build's host on the command line: sources are loaded into a text buffer as large as the
 // editor's, there is never anything to save first, and errors go to standard error.
-class CliBuildHost : public build::BuildHost {
+class CliBuildHost : public builder::BuildHost {
  public:
   explicit CliBuildHost(const BuildOptions& options)
       : shown_(options.File), top_(options.Top), text_(compiler::TextBufferSize) {}
@@ -106,7 +106,7 @@ bool WriteText(const std::string& path, const uint8_t* data, uint32_t length) {
     if (c == '\r') c = '\n';
   }
   if (path == "-") return WriteStandardOutput(text.data(), text.size());
-  files::FileResult written = build::WriteOutput(path, text.data(), text.size());
+  files::FileResult written = builder::WriteOutput(path, text.data(), text.size());
   if (!written.Ok) std::fprintf(stderr, "gorsalc: cannot write %s\n", written.Error.c_str());
   return written.Ok;
 }
@@ -124,8 +124,8 @@ bool WriteOutputs(const BuildOptions& options) {
 int RunBuild(const BuildOptions& options) {
   SetOutputBuffers();
   CliBuildHost host(options);
-  build::SearchMode which = options.Top.empty() ? build::SearchCurrent : build::SearchTop;
-  if (!build::Compile(host, which, options.Kasm ? 1 : 0)) return ExitBuildError;
+  builder::SearchMode which = options.Top.empty() ? builder::SearchCurrent : builder::SearchTop;
+  if (!builder::Compile(host, which, options.Kasm ? 1 : 0)) return ExitBuildError;
   return WriteOutputs(options) ? ExitSuccess : ExitBuildError;
 }
 

@@ -5,8 +5,8 @@
 
 #include "cli/build_command.h"
 #include "cli/cli_loader_host.h"
+#include "loader/application_image.h"
 #include "loader/hardware.h"
-#include "loader/run_commands.h"
 #include "loader/serial_link.h"
 
 namespace cli {
@@ -16,26 +16,15 @@ namespace {
 constexpr int ExitSuccess = 0;
 constexpr int ExitBuildError = 1;
 constexpr int ExitHardwareError = 3;
-constexpr int CurrentFile = 2;
 
 // The build is gorsalc build's; errors, of files and of the hardware alike, go to standard
-// error, information to standard output. There is no object info window or progress window.
-class CliRunHost final : public loader::RunHost, public CliLoaderHost {
- public:
-  explicit CliRunHost(const LoadOptions& options) : options_(options) {}
-
-  bool Compile(int, uint8_t kasm) override {
-    BuildOptions build;
-    build.Kasm = kasm != 0;
-    build.File = options_.File;
-    return RunBuild(build) == ExitSuccess;
-  }
-  void ShowObjectInfo() override {}
-  void ShowError(const std::string& message) override { CliLoaderHost::ShowError(message); }
-
- private:
-  const LoadOptions& options_;
-};
+// error, information to standard output.
+bool Compile(const LoadOptions& options) {
+  BuildOptions build;
+  build.Kasm = options.Kasm;
+  build.File = options.File;
+  return RunBuild(build) == ExitSuccess;
+}
 
 int Download(uint32_t length) {
   try {
@@ -49,10 +38,9 @@ int Download(uint32_t length) {
 }  // namespace
 
 int RunLoad(const LoadOptions& options) {
-  CliRunHost host(options);
-  const uint8_t kasm = options.Kasm ? 1 : 0;
-  if (!host.Compile(CurrentFile, kasm)) return ExitBuildError;
-  const std::optional<uint32_t> length = loader::ComposeApplication(host, kasm);
+  CliLoaderHost host;
+  if (!Compile(options)) return ExitBuildError;
+  const std::optional<uint32_t> length = loader::ComposeApplication(host, options.Kasm);
   if (!length.has_value()) return ExitBuildError;
   loader::SetLoaderHost(&host);
   loader::ComPort = options.Port;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "build/build_driver.h"
+#include "builder/build_driver.h"
 #include "compiler/core/compiler_interface.h"
 #include "editor/display.h"
 #include "editor/file_modes.h"
@@ -81,7 +81,7 @@ void EditorBuildHost::SetProgressStatus(const std::string& text) {
 // file's build compiles it from disk, so there it needs one even when it is unedited.
 bool EditorBuildHost::SaveBeforeBuild() {
   const bool untitled = IsUntitled();
-  const bool compiled = untitled && which_ == build::SearchCurrent;
+  const bool compiled = untitled && which_ == builder::SearchCurrent;
   if (!Modified && !compiled) return true;
   const bool ask = Modified && !host_.AutoSave();
   switch (ask ? host_.Confirm(SaveChangesQuestion()) : Answer::Yes) {
@@ -196,8 +196,8 @@ void EditorBuildHost::PutBackUnsavedText() {
 }
 
 bool Compile(int which, uint8_t kasm) {
-  EditorBuildHost host(CurrentEditorHost(), static_cast<build::SearchMode>(which));
-  return build::Compile(host, static_cast<build::SearchMode>(which), kasm);
+  EditorBuildHost host(CurrentEditorHost(), static_cast<builder::SearchMode>(which));
+  return builder::Compile(host, static_cast<builder::SearchMode>(which), kasm);
 }
 
 }  // namespace editor

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "build/build_host.h"
-#include "build/search_paths.h"
+#include "builder/build_host.h"
+#include "builder/search_paths.h"
 #include "editor/editor_host.h"
 
 namespace editor {
 
-class EditorBuildHost : public build::BuildHost {
+class EditorBuildHost : public builder::BuildHost {
  public:
   // which: the tree the build is for; a top file's build does not compile the file shown.
-  explicit EditorBuildHost(EditorHost& host, build::SearchMode which = build::SearchCurrent)
+  explicit EditorBuildHost(EditorHost& host, builder::SearchMode which = builder::SearchCurrent)
       : host_(host), which_(which) {}
 
   std::string FileName() const override;
@@ -50,7 +50,7 @@ class EditorBuildHost : public build::BuildHost {
   void PutBackUnsavedText();
 
   EditorHost& host_;
-  build::SearchMode which_;
+  builder::SearchMode which_;
   ShownFile shown_{};
   // The text of the file shown, while the build compiles the file as it is on disk.
   std::optional<std::vector<uint8_t>> unsaved_;

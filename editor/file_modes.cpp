@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "build/search_paths.h"
+#include "builder/search_paths.h"
 #include "compiler/core/compiler_interface.h"
 #include "editor/display.h"
 #include "editor/text_buffer.h"
@@ -313,7 +313,7 @@ void ToggleView(ViewToggle toggle) {
     return;
   }
   const ViewMode& mode = ViewModes[static_cast<int>(toggle)];
-  if (!Compile(build::SearchCurrent, mode.Kasm)) return;
+  if (!Compile(builder::SearchCurrent, mode.Kasm)) return;
   uint8_t* buffer = mode.Documentation ? Interface.DocBuffer : Interface.ListBuffer;
   uint32_t length = mode.Documentation ? Interface.DocLength : Interface.ListLength;
   SetExtFileMode(mode.Extension, buffer, static_cast<int32_t>(length), OutputCapacity);

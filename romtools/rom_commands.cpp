@@ -1,7 +1,7 @@
 #include "romtools/rom_commands.h"
 
-#include "build/build_driver.h"
-#include "build/search_paths.h"
+#include "builder/build_driver.h"
+#include "builder/search_paths.h"
 #include "compiler/core/compiler_interface.h"
 #include "editor/display.h"
 #include "editor/editor_build_host.h"
@@ -60,8 +60,8 @@ bool ComposeWorkingRom() {
 
 std::string DefaultBooterSource() {
   editor::EditorBuildHost host(Host());
-  build::SetDirectories(host);
-  return build::LibraryDir + BooterSourceName;
+  builder::SetDirectories(host);
+  return builder::LibraryDir + BooterSourceName;
 }
 
 bool SaveLakerFile(int m) {
@@ -100,9 +100,9 @@ bool RunComposeRom(const std::string& booterSource) {
   if (!NewFile()) return false;
   const std::string source = booterSource.empty() ? DefaultBooterSource() : booterSource;
   if (!editor::LoadEditorFile(source)) return false;
-  if (!editor::Compile(build::SearchCurrent, KasmProgram)) return false;
+  if (!editor::Compile(builder::SearchCurrent, KasmProgram)) return false;
   if (!NewFile()) return false;
-  return ComposeRom(files::ChangeFileExt(build::CompileFileName, "obj"));
+  return ComposeRom(files::ChangeFileExt(builder::CompileFileName, "obj"));
 }
 
 bool RunMapRom() {
@@ -123,7 +123,7 @@ bool RunLakerRom() {
 }
 
 bool RunInterpreter() {
-  if (!editor::Compile(build::SearchCurrent, KasmProgram)) return false;
+  if (!editor::Compile(builder::SearchCurrent, KasmProgram)) return false;
   const uint32_t length = Interface.ObjLength;
   if (!CheckInterpreterLength(length)) return false;
   loader::ComposeRAMRaw(Interface.Obj, length);

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "build/file_loading.h"
+#include "builder/file_loading.h"
 #include "compiler/core/compiler_interface.h"
 #include "compiler/methods/object_file.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -47,7 +47,7 @@ void CompileParent(const Parent& parent, const uint8_t* file, uint32_t size) {
   compiler::Compile1();
   Require(Interface.ErrorFlag == 0 && Interface.ObjFileCount == 1, "the parent's first pass");
   // The driver's loading of the one file, read from the fuzzed bytes instead of from disk.
-  build::FileArea area = build::ObjFileArea();
+  builder::FileArea area = builder::ObjFileArea();
   std::copy(file, file + size, area.Data);
   area.Offset[0] = 0;
   area.Length[0] = size;

@@ -19,7 +19,7 @@
 
 #include "compiler/core/compiler_interface.h"
 #include "loader/serial_link.h"
-#include "tests/editor/window_support.h"
+#include "tests/windows/window_test_main.h"
 #include "windows/about_form.h"
 #include "windows/com_form.h"
 #include "windows/find_replace_form.h"
@@ -332,5 +332,5 @@ TEST(ProgressForm, PaintsEachStatusAtOnce) {
 // The application is made after the flags are read, so that listing the tests needs no
 // display.
 int main(int argc, char** argv) {
-  return editor_test::RunWindowTests(argc, argv);
+  return window_test::RunWindowTests(argc, argv);
 }

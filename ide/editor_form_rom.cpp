@@ -5,8 +5,8 @@
 #include <QMessageBox>
 #include <QProcess>
 
-#include "editor/editor_form.h"
 #include "editor/file_modes.h"
+#include "ide/editor_form.h"
 #include "romtools/rom_commands.h"
 #include "romtools/rom_image.h"
 

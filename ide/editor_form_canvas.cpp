@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "editor/editor_form.h"
+#include "ide/editor_form.h"
 #include "windows/fixed_pitch_font.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <QPen>
 
 #include "editor/display.h"
-#include "editor/editor_form.h"
 #include "editor/file_modes.h"
 #include "editor/printing.h"
+#include "ide/editor_form.h"
 #include "windows/print_form.h"
 #include "windows/print_status_form.h"
 

@@ -8,7 +8,7 @@
 
 #include "files/file_io.h"
 
-namespace build {
+namespace builder {
 
 // Forgets the sources of the build before.
 void ForgetSources();
@@ -18,4 +18,4 @@ void RememberSource(const std::string& path);
 // running or of the last one.
 files::FileResult WriteOutput(const std::string& path, const uint8_t* bytes, size_t count);
 
-}  // namespace build
+}  // namespace builder

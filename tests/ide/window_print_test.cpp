@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "editor/display.h"
-#include "editor/editor_form.h"
 #include "editor/file_modes.h"
 #include "editor/printing.h"
 #include "editor/text_buffer.h"
-#include "tests/editor/modal_script.h"
-#include "tests/editor/window_support.h"
+#include "ide/editor_form.h"
+#include "tests/ide/modal_script.h"
+#include "tests/ide/window_support.h"
 #include "windows/print_form.h"
 
 namespace {

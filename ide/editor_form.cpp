@@ -1,4 +1,4 @@
-#include "editor/editor_form.h"
+#include "ide/editor_form.h"
 
 #include <QClipboard>
 #include <QCloseEvent>

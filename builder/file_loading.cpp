@@ -1,11 +1,11 @@
-#include "build/file_loading.h"
+#include "builder/file_loading.h"
 
 #include <algorithm>
 
 #include "compiler/core/compiler_interface.h"
 #include "files/file_io.h"
 
-namespace build {
+namespace builder {
 
 using compiler::Interface;
 
@@ -34,4 +34,4 @@ std::string LoadFiles(const FileArea& area, const std::vector<std::string>& path
   return {};
 }
 
-}  // namespace build
+}  // namespace builder

@@ -1,6 +1,6 @@
-#include "build/search_paths.h"
+#include "builder/search_paths.h"
 
-namespace build {
+namespace builder {
 
 std::string TopDir;
 std::string CurrentDir;
@@ -58,4 +58,4 @@ std::string FindFile(const std::string& name, SearchMode mode) {
   return LibraryDir + name;
 }
 
-}  // namespace build
+}  // namespace builder

@@ -7,8 +7,8 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
-#include "editor/editor_form.h"
 #include "editor/file_modes.h"
+#include "ide/editor_form.h"
 #include "windows/progress_form.h"
 
 namespace {

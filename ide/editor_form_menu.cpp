@@ -8,16 +8,16 @@
 #include <QShortcut>
 #include <iterator>
 
-#include "build/build_driver.h"
-#include "build/search_paths.h"
+#include "builder/build_driver.h"
+#include "builder/search_paths.h"
 #include "compiler/core/compiler_interface.h"
 #include "editor/display.h"
 #include "editor/editor_build_host.h"
-#include "editor/editor_form.h"
 #include "editor/file_modes.h"
 #include "editor/find_replace.h"
 #include "editor/text_buffer.h"
-#include "loader/run_commands.h"
+#include "ide/editor_form.h"
+#include "ide/run_commands.h"
 #include "loader/serial_link.h"
 #include "windows/about_form.h"
 #include "windows/com_form.h"
@@ -39,14 +39,16 @@ enum ItemFlags : uint8_t {
 
 // The window as the Run commands' host and, while one runs, as the loader's: its error and
 // information boxes, the progress window, the build and the object info window.
-class FormRunHost final : public loader::RunHost, public loader::LoaderHost {
+class FormRunHost final : public ide::RunHost {
  public:
   explicit FormRunHost(TEditorForm& form) : form_(form) {}
 
-  bool Compile(int which, uint8_t kasm) override { return editor::Compile(which, kasm); }
+  bool Compile(builder::SearchMode which, bool kasm) override {
+    return editor::Compile(which, kasm ? 1 : 0);
+  }
   void ShowObjectInfo() override {
     TInfoForm info(&form_);
-    info.ShowObjectInfo(form_, compiler::Interface, build::CompileFileName);
+    info.ShowObjectInfo(form_, compiler::Interface, builder::CompileFileName);
   }
   void ShowError(const std::string& message) override { form_.ShowError(message); }
   void ShowInformation(const std::string& message) override {
@@ -91,7 +93,7 @@ class MenuEscape final : public QObject {
   QWidget& form_;
 };
 
-void RunCommand(TEditorForm& form, void (*command)(loader::RunHost&)) {
+void RunCommand(TEditorForm& form, void (*command)(ide::RunHost&)) {
   FormRunHost host(form);
   loader::SetLoaderHost(&host);
   command(host);
@@ -234,7 +236,7 @@ void TEditorForm::BuildMenus() {
     AddMenuItem(static_cast<Item>(item), menus[MenuEntries[item].Menu]);
   }
   connect(items_[RunGetHardwareItem], &QAction::triggered, this,
-          [this] { RunCommand(*this, loader::RunGetHardware); });
+          [this] { RunCommand(*this, ide::RunGetHardware); });
   connect(items_[EditFindReplaceItem], &QAction::triggered, this,
           [this] { FindReplaceClick(*this); });
   connect(items_[EditFindItem], &QAction::triggered, this,
@@ -357,39 +359,39 @@ void TEditorForm::TextSmallerClick() {
 }
 
 void TEditorForm::RunMenuClick() {
-  items_[RunChangePortItem]->setText(QString::fromStdString(loader::ChangePortCaption()));
+  items_[RunChangePortItem]->setText(QString::fromStdString(ide::ChangePortCaption()));
 }
 
 void TEditorForm::RunCompile() {
-  RunCommand(*this, loader::RunCompile);
+  RunCommand(*this, ide::RunCompile);
 }
 
 void TEditorForm::RunCompileLoader() {
-  RunCommand(*this, loader::RunCompileLoader);
+  RunCommand(*this, ide::RunCompileLoader);
 }
 
 void TEditorForm::RunCompileKasm() {
-  RunCommand(*this, loader::RunCompileKasm);
+  RunCommand(*this, ide::RunCompileKasm);
 }
 
 void TEditorForm::RunCompileBrel() {
-  RunCommand(*this, loader::RunCompileBrel);
+  RunCommand(*this, ide::RunCompileBrel);
 }
 
 void TEditorForm::RunCompileTop() {
-  RunCommand(*this, loader::RunCompileTop);
+  RunCommand(*this, ide::RunCompileTop);
 }
 
 void TEditorForm::RunCompileTopRun() {
-  RunCommand(*this, loader::RunCompileTopRun);
+  RunCommand(*this, ide::RunCompileTopRun);
 }
 
 void TEditorForm::RunCompileTopProgram() {
-  RunCommand(*this, loader::RunCompileTopProgram);
+  RunCommand(*this, ide::RunCompileTopProgram);
 }
 
 void TEditorForm::RunCompileTopSuspend() {
-  RunCommand(*this, loader::RunCompileTopSuspend);
+  RunCommand(*this, ide::RunCompileTopSuspend);
 }
 
 void TEditorForm::RunChangePortClick() {
@@ -400,7 +402,7 @@ void TEditorForm::RunChangePortClick() {
 // The about window shows the folders a build would search now.
 void TEditorForm::HelpInfoClick() {
   editor::EditorBuildHost host(*this);
-  build::SetDirectories(host);
+  builder::SetDirectories(host);
   TAboutForm about(this);
-  about.ShowAbout(build::TopDir, build::CurrentDir, build::LibraryDir);
+  about.ShowAbout(builder::TopDir, builder::CurrentDir, builder::LibraryDir);
 }

@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "editor/editor_form.h"
 #include "editor/file_modes.h"
 #include "editor/text_buffer.h"
-#include "tests/editor/modal_script.h"
-#include "tests/editor/window_support.h"
+#include "ide/editor_form.h"
+#include "tests/ide/modal_script.h"
+#include "tests/ide/window_support.h"
 
 namespace {
 

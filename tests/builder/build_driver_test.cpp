@@ -1,5 +1,5 @@
 // The object-tree build on real folders, through a host that records every call the build makes.
-#include "build/build_driver.h"
+#include "builder/build_driver.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -55,7 +55,7 @@ struct ShownError {
 };
 
 // Loads sources as the editor does and logs every call, with paths below root shortened.
-class RecordingHost : public build::BuildHost {
+class RecordingHost : public builder::BuildHost {
  public:
   explicit RecordingHost(const fs::path& root) : root_(root.string() + "/") {}
 
@@ -178,7 +178,8 @@ class BuildDriverTest : public ::testing::Test {
 TEST_F(BuildDriverTest, BuildCompilesTheTreeBottomUpAndReloadsTheFileShown) {
   Write({{"current/main.brel2", Parent({"child"})}, {"current/child.brel2", Leaf}});
   RecordingHost host = Host();
-  ASSERT_TRUE(build::Compile(host, build::SearchCurrent, 0)) << ::testing::PrintToString(host.Log);
+  ASSERT_TRUE(builder::Compile(host, builder::SearchCurrent, 0))
+      << ::testing::PrintToString(host.Log);
   const std::vector<std::string> expected = {
       "begin Compiler",
       "save prompt",
@@ -202,8 +203,8 @@ TEST_F(BuildDriverTest, BuildCompilesTheTreeBottomUpAndReloadsTheFileShown) {
   EXPECT_EQ(Read("current/main.TXT"),
             std::string(Interface.DocBuffer, Interface.DocBuffer + Interface.DocLength));
   EXPECT_STREQ(Interface.SourceFileName, "main.brel2");
-  EXPECT_EQ(build::CompileFileName, Path("current/main.brel2"));
-  EXPECT_EQ(build::NestingDepth, 0);
+  EXPECT_EQ(builder::CompileFileName, Path("current/main.brel2"));
+  EXPECT_EQ(builder::NestingDepth, 0);
 }
 
 TEST_F(BuildDriverTest, SubObjectsAreTakenFromTheFirstFolderOfTheirTreesOrder) {
@@ -211,14 +212,14 @@ TEST_F(BuildDriverTest, SubObjectsAreTakenFromTheFirstFolderOfTheirTreesOrder) {
   const std::string cutName = longName.substr(0, 32);
   struct Case {
     const char* Title;
-    build::SearchMode Which;
+    builder::SearchMode Which;
     std::vector<FixtureFile> Files;
     std::vector<std::string> Compiled;  // the .obj files written, in order
     std::string Error;                  // "message in file", or empty
   };
   const Case cases[] = {
       {"the top file's tree: the top folder first",
-       build::SearchTop,
+       builder::SearchTop,
        {{"top/top.brel2", Parent({"child"})},
         {"top/child.brel2", Leaf},
         {"current/child.brel2", Leaf},
@@ -226,21 +227,21 @@ TEST_F(BuildDriverTest, SubObjectsAreTakenFromTheFirstFolderOfTheirTreesOrder) {
        {"top/child.obj", "top/top.obj"},
        ""},
       {"an object file in the top folder before a source in the current folder",
-       build::SearchTop,
+       builder::SearchTop,
        {{"top/top.brel2", Parent({"child"})},
         {"top/child.obj", LeafObject},
         {"current/child.brel2", Leaf}},
        {"top/top.obj"},
        ""},
       {"the top file's tree: the current folder before the library",
-       build::SearchTop,
+       builder::SearchTop,
        {{"top/top.brel2", Parent({"child"})},
         {"current/child.brel2", Leaf},
         {"library/child.brel2", Leaf}},
        {"current/child.obj", "top/top.obj"},
        ""},
       {"a sub-object of the current folder searches its own tree from there",
-       build::SearchTop,
+       builder::SearchTop,
        {{"top/top.brel2", Parent({"child"})},
         {"current/child.brel2", Parent({"leaf"})},
         {"top/leaf.brel2", Leaf},
@@ -248,33 +249,33 @@ TEST_F(BuildDriverTest, SubObjectsAreTakenFromTheFirstFolderOfTheirTreesOrder) {
        {"library/leaf.obj", "current/child.obj", "top/top.obj"},
        ""},
       {"the current file's tree skips the top folder",
-       build::SearchCurrent,
+       builder::SearchCurrent,
        {{"current/main.brel2", Parent({"child"})},
         {"top/child.brel2", Leaf},
         {"library/child.brel2", Leaf}},
        {"library/child.obj", "current/main.obj"},
        ""},
       {"the current file's tree does not find a sub-object of the top folder",
-       build::SearchCurrent,
+       builder::SearchCurrent,
        {{"current/main.brel2", Parent({"child"})}, {"top/child.brel2", Leaf}},
        {},
        "Cannot find .brel2 or .obj file for child in current/main.brel2"},
       {"a source before an object file in the same folder, which it replaces",
-       build::SearchCurrent,
+       builder::SearchCurrent,
        {{"current/main.brel2", Parent({"child"})},
         {"current/child.brel2", Leaf},
         {"current/child.obj", Garbage}},
        {"current/child.obj", "current/main.obj"},
        ""},
       {"an object file alone is used as it is",
-       build::SearchCurrent,
+       builder::SearchCurrent,
        {{"current/main.brel2", Parent({"child"})},
         {"current/child.obj", LeafObject},
         {"library/child.brel2", Leaf}},
        {"current/main.obj"},
        ""},
       {"a library object takes its sub-objects from the library",
-       build::SearchCurrent,
+       builder::SearchCurrent,
        {{"current/main.brel2", Parent({"child"})},
         {"library/child.brel2", Parent({"leaf"})},
         {"current/leaf.brel2", Leaf},
@@ -282,14 +283,14 @@ TEST_F(BuildDriverTest, SubObjectsAreTakenFromTheFirstFolderOfTheirTreesOrder) {
        {"library/leaf.obj", "library/child.obj", "current/main.obj"},
        ""},
       {"a library object does not see the current folder",
-       build::SearchCurrent,
+       builder::SearchCurrent,
        {{"current/main.brel2", Parent({"child"})},
         {"library/child.brel2", Parent({"leaf"})},
         {"current/leaf.brel2", Leaf}},
        {},
        "Cannot find .brel2 or .obj file for leaf in library/child.brel2"},
       {"a 40-character name is searched under its first 32 characters",
-       build::SearchCurrent,
+       builder::SearchCurrent,
        {{"current/main.brel2", Parent({longName})},
         {"current/" + longName + ".brel2", Leaf},
         {"current/" + cutName + ".brel2", Leaf}},
@@ -300,7 +301,7 @@ TEST_F(BuildDriverTest, SubObjectsAreTakenFromTheFirstFolderOfTheirTreesOrder) {
     ResetFolders();
     Write(c.Files);
     RecordingHost host = Host();
-    bool built = build::Compile(host, c.Which, 0);
+    bool built = builder::Compile(host, c.Which, 0);
     EXPECT_EQ(host.SavedObjects(), c.Compiled) << c.Title;
     std::string error =
         host.Errors.empty() ? "" : host.Errors[0].Message + " in " + host.Errors[0].File;
@@ -313,7 +314,7 @@ TEST_F(BuildDriverTest, MissingSubObjectIsShownAtItsNameAfterTheOthersAreWritten
   const std::string parent = Parent({"child", "missing"});
   Write({{"current/main.brel2", parent}, {"current/child.brel2", Leaf}});
   RecordingHost host = Host();
-  EXPECT_FALSE(build::Compile(host, build::SearchCurrent, 0));
+  EXPECT_FALSE(builder::Compile(host, builder::SearchCurrent, 0));
   std::vector<uint8_t> cleaned(parent.begin(), parent.end());
   files::CleanLoadedText(cleaned);
   uint32_t at =
@@ -335,7 +336,7 @@ TEST_F(BuildDriverTest, MissingSubObjectIsShownAtItsNameAfterTheOthersAreWritten
 TEST_F(BuildDriverTest, CircularReferenceStopsAtTheSeventeenthLevel) {
   Write({{"current/main.brel2", Parent({"main"})}});
   RecordingHost host = Host();
-  EXPECT_FALSE(build::Compile(host, build::SearchCurrent, 0));
+  EXPECT_FALSE(builder::Compile(host, builder::SearchCurrent, 0));
   ASSERT_EQ(host.Errors.size(), 1u);
   EXPECT_EQ(host.Errors[0].Message,
             "Object nesting exceeds 16 levels - illegal circular reference may exist");
@@ -349,7 +350,7 @@ TEST_F(BuildDriverTest, CircularReferenceStopsAtTheSeventeenthLevel) {
   // The next build starts again at level 0.
   Write({{"current/main.brel2", Leaf}});
   RecordingHost again = Host();
-  EXPECT_TRUE(build::Compile(again, build::SearchCurrent, 0));
+  EXPECT_TRUE(builder::Compile(again, builder::SearchCurrent, 0));
 }
 
 // A tree in which sub-objects are reached along many paths: main uses a2 and b2, each level's a
@@ -411,7 +412,7 @@ TEST_F(BuildDriverTest, SubObjectReachedAlongManyPathsIsCompiledOnce) {
     ResetFolders();
     Write(c.Files);
     RecordingHost host = Host();
-    bool built = build::Compile(host, build::SearchCurrent, 0);
+    bool built = builder::Compile(host, builder::SearchCurrent, 0);
     EXPECT_EQ(host.SavedObjects(), c.Compiled) << c.Title;
     std::string error =
         host.Errors.empty() ? "" : host.Errors[0].Message + " in " + host.Errors[0].File;
@@ -424,7 +425,7 @@ TEST_F(BuildDriverTest, SubObjectReachedAlongManyPathsIsCompiledOnce) {
   ResetFolders();
   Write(Diamonds(11));
   RecordingHost host = Host();
-  EXPECT_TRUE(build::Compile(host, build::SearchCurrent, 0));
+  EXPECT_TRUE(builder::Compile(host, builder::SearchCurrent, 0));
   EXPECT_EQ(host.SavedObjects().size(), 21u);
 }
 
@@ -446,7 +447,7 @@ TEST_F(BuildDriverTest, ObjectFilesMayFillTheAreaExactly) {
            {"current/a.obj", std::string(Half, 'a')},
            {"current/b.obj", std::string(c.SecondSize, 'b')}});
     RecordingHost host = Host();
-    EXPECT_FALSE(build::Compile(host, build::SearchCurrent, 1));
+    EXPECT_FALSE(builder::Compile(host, builder::SearchCurrent, 1));
     ASSERT_EQ(host.Errors.size(), 1u) << c.SecondSize;
     EXPECT_EQ(host.Errors[0].Message, c.Error);
     EXPECT_EQ(host.Errors[0].Start, 0u);
@@ -479,7 +480,7 @@ TEST_F(BuildDriverTest, RuntimeMemoryIsCheckedFromTheObjectHeader) {
     ResetFolders();
     Write({{"current/main.brel2", Parent({"child"})}, {"current/child.obj", c.Child}});
     RecordingHost host = Host();
-    build::Compile(host, build::SearchCurrent, 0);
+    builder::Compile(host, builder::SearchCurrent, 0);
     std::string error = host.Errors.empty() ? "" : host.Errors[0].Message;
     EXPECT_EQ(error, c.Error) << c.Title;
     EXPECT_EQ(Exists("current/main.obj"), c.Error.empty()) << c.Title;
@@ -488,21 +489,21 @@ TEST_F(BuildDriverTest, RuntimeMemoryIsCheckedFromTheObjectHeader) {
   ResetFolders();
   Write({{"current/main.brel2", "DAT\r\n  LONG $7FFF7FFF\r\n"}});
   RecordingHost host = Host();
-  EXPECT_TRUE(build::Compile(host, build::SearchCurrent, 1));
+  EXPECT_TRUE(builder::Compile(host, builder::SearchCurrent, 1));
 }
 
 TEST_F(BuildDriverTest, DataFilesAreFoundByTheSameRule) {
   const std::string source = "DAT\r\n  FILE \"d.bin\"\r\n  FILE \"e.bin\"\r\n";
   struct Case {
     const char* Title;
-    build::SearchMode Which;
+    builder::SearchMode Which;
     std::vector<FixtureFile> Files;
     std::string Obj;  // the start of the image, when the build succeeds
     std::string Error;
   };
   const Case cases[] = {
       {"the top file's tree: the top folder first",
-       build::SearchTop,
+       builder::SearchTop,
        {{"top/top.brel2", source},
         {"top/d.bin", Hex("01")},
         {"current/d.bin", Hex("02")},
@@ -511,7 +512,7 @@ TEST_F(BuildDriverTest, DataFilesAreFoundByTheSameRule) {
        Hex("01AABB"),
        ""},
       {"the top file's tree: the current folder before the library",
-       build::SearchTop,
+       builder::SearchTop,
        {{"top/top.brel2", source},
         {"current/d.bin", Hex("02")},
         {"library/d.bin", Hex("03")},
@@ -519,7 +520,7 @@ TEST_F(BuildDriverTest, DataFilesAreFoundByTheSameRule) {
        Hex("02CC"),
        ""},
       {"the current file's tree skips the top folder",
-       build::SearchCurrent,
+       builder::SearchCurrent,
        {{"current/main.brel2", source},
         {"top/d.bin", Hex("01")},
         {"library/d.bin", Hex("03")},
@@ -527,12 +528,12 @@ TEST_F(BuildDriverTest, DataFilesAreFoundByTheSameRule) {
        Hex("03"),
        ""},
       {"a missing file is reported at its library path",
-       build::SearchCurrent,
+       builder::SearchCurrent,
        {{"current/main.brel2", source}, {"top/d.bin", Hex("01")}, {"current/e.bin", ""}},
        "",
        "Failure reading file library/d.bin"},
       {"more than the area holds",
-       build::SearchCurrent,
+       builder::SearchCurrent,
        {{"current/main.brel2", source},
         {"current/d.bin", std::string(524288, 'd')},
         {"current/e.bin", std::string(524289, 'e')}},
@@ -543,7 +544,7 @@ TEST_F(BuildDriverTest, DataFilesAreFoundByTheSameRule) {
     ResetFolders();
     Write(c.Files);
     RecordingHost host = Host();
-    bool built = build::Compile(host, c.Which, 1);
+    bool built = builder::Compile(host, c.Which, 1);
     EXPECT_EQ(built, c.Error.empty()) << c.Title;
     if (built) {
       EXPECT_EQ(std::string(Interface.Obj, Interface.Obj + c.Obj.size()), c.Obj) << c.Title;
@@ -577,7 +578,7 @@ TEST_F(BuildDriverTest, CancelAndFileErrorsEndTheBuild) {
     RecordingHost host = Host();
     host.AnswerSave = c.AnswerSave;
     host.RefusedSave = c.RefusedSave;
-    EXPECT_FALSE(build::Compile(host, build::SearchCurrent, 1)) << c.Title;
+    EXPECT_FALSE(builder::Compile(host, builder::SearchCurrent, 1)) << c.Title;
     ASSERT_GE(host.Log.size(), c.LogTail.size());
     EXPECT_EQ(std::vector<std::string>(host.Log.end() - c.LogTail.size(), host.Log.end()),
               c.LogTail)
@@ -586,7 +587,7 @@ TEST_F(BuildDriverTest, CancelAndFileErrorsEndTheBuild) {
 
   fs::remove(root_ / "current/main.brel2");
   RecordingHost host = Host();
-  EXPECT_FALSE(build::Compile(host, build::SearchCurrent, 1));
+  EXPECT_FALSE(builder::Compile(host, builder::SearchCurrent, 1));
   const std::vector<std::string> tail = {
       "load current/main.brel2", "end", "file error current/main.brel2: No such file or directory"};
   EXPECT_EQ(std::vector<std::string>(host.Log.end() - 3, host.Log.end()), tail);
@@ -623,7 +624,7 @@ TEST_F(BuildDriverTest, OutputsNeverReplaceASourceOfTheBuild) {
     if (!c.Link.empty()) fs::create_symlink(root_ / "current/main.brel2", root_ / c.Link);
     RecordingHost host = Host();
     host.File = Path(c.File);
-    EXPECT_FALSE(build::Compile(host, build::SearchCurrent, 0)) << c.Title;
+    EXPECT_FALSE(builder::Compile(host, builder::SearchCurrent, 0)) << c.Title;
     const std::vector<std::string> tail = {
         "save " + c.Refused, "end", "file error " + c.Refused + ": it is a source of the build"};
     ASSERT_GE(host.Log.size(), 3u);
@@ -651,10 +652,10 @@ TEST(SetDirectories, TakesEachFolderWithItsDelimiter) {
     host.File = c.File;
     host.Top = c.Top;
     host.Program = c.Program;
-    build::SetDirectories(host);
-    EXPECT_EQ(build::TopDir, c.TopDir) << c.File;
-    EXPECT_EQ(build::CurrentDir, c.CurrentDir) << c.File;
-    EXPECT_EQ(build::LibraryDir, c.LibraryDir) << c.File;
+    builder::SetDirectories(host);
+    EXPECT_EQ(builder::TopDir, c.TopDir) << c.File;
+    EXPECT_EQ(builder::CurrentDir, c.CurrentDir) << c.File;
+    EXPECT_EQ(builder::LibraryDir, c.LibraryDir) << c.File;
   }
 }
 

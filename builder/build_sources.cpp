@@ -1,9 +1,9 @@
-#include "build/build_sources.h"
+#include "builder/build_sources.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace build {
+namespace builder {
 
 namespace {
 
@@ -32,4 +32,4 @@ files::FileResult WriteOutput(const std::string& path, const uint8_t* bytes, siz
   return files::WriteWholeFile(path, bytes, count);
 }
 
-}  // namespace build
+}  // namespace builder

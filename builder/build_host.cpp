@@ -1,12 +1,12 @@
-#include "build/build_host.h"
+#include "builder/build_host.h"
 
 #include <unistd.h>
 
 #include <climits>
 
-#include "build/build_sources.h"
+#include "builder/build_sources.h"
 
-namespace build {
+namespace builder {
 
 std::string BuildHost::ProgramPath() const {
   char path[PATH_MAX];
@@ -19,4 +19,4 @@ files::FileResult BuildHost::SaveFile(const std::string& path, const uint8_t* by
   return WriteOutput(path, bytes, count);
 }
 
-}  // namespace build
+}  // namespace builder

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace build {
+namespace builder {
 
 // One of the two file areas: its data, its offset and length tables, and the message given when
 // the files do not fit.
@@ -23,4 +23,4 @@ FileArea DatFileArea();
 // reading file " + path, or the area's limit message), or an empty text on success.
 std::string LoadFiles(const FileArea& area, const std::vector<std::string>& paths);
 
-}  // namespace build
+}  // namespace builder

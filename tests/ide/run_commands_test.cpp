@@ -1,4 +1,4 @@
-#include "loader/run_commands.h"
+#include "ide/run_commands.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "build/build_driver.h"
-#include "build/search_paths.h"
+#include "builder/build_driver.h"
+#include "builder/search_paths.h"
 #include "compiler/core/compiler_interface.h"
+#include "loader/application_image.h"
 #include "loader/codecs.h"
 #include "loader/ram_image.h"
 #include "loader/serial_link.h"
@@ -21,6 +22,8 @@
 
 namespace loader {
 namespace {
+
+using namespace ide;
 
 namespace fs = std::filesystem;
 using compiler::Interface;
@@ -39,12 +42,12 @@ const std::string BrelObject = std::string("\x00\x00\x02\x00", 4) +
                                std::string(16, '\x77') + "\x5C" + "MAIN" + std::string(1, '\0');
 
 // The window's part: the build puts the object into the interface block, the boxes are recorded.
-class RecordingHost final : public RunHost, public LoaderHost {
+class RecordingHost final : public RunHost {
  public:
-  bool Compile(int which, uint8_t kasm) override {
+  bool Compile(builder::SearchMode which, bool kasm) override {
     compiles.push_back(std::to_string(which) + " " + std::to_string(kasm));
     if (!compileSucceeds) return false;
-    const std::string& object = kasm != 0 ? KasmObject : BrelObject;
+    const std::string& object = kasm ? KasmObject : BrelObject;
     std::memcpy(Interface.Obj, object.data(), object.size());
     Interface.ObjLength = static_cast<uint32_t>(object.size());
     return true;
@@ -82,8 +85,8 @@ class RunCommandsTest : public ::testing::Test {
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("run_commands_test_" + std::to_string(getpid()));
     fs::create_directories(folder_ / "lib");
-    build::LibraryDir = (folder_ / "lib").string() + "/";
-    build::CompileFileName = (folder_ / "blink.brel2").string();
+    builder::LibraryDir = (folder_ / "lib").string() + "/";
+    builder::CompileFileName = (folder_ / "blink.brel2").string();
     interpreter_.resize(InterpreterSize);
     for (uint32_t i = 0; i < InterpreterSize; ++i) interpreter_[i] = static_cast<uint8_t>(i * 13);
     WriteBytes(InterpreterPath(), interpreter_);
@@ -200,7 +203,7 @@ TEST_F(RunCommandsTest, BrelCommandsNeedTheInterpreter) {
 
 // An image file that cannot be written ends the command with the file error: no download.
 TEST_F(RunCommandsTest, UnwritableImageFileEndsTheCommand) {
-  build::CompileFileName = (folder_ / "gone" / "blink.brel2").string();
+  builder::CompileFileName = (folder_ / "gone" / "blink.brel2").string();
   for (void (*command)(RunHost&) : {RunCompileLoader, RunCompileBrel, RunCompileTop}) {
     host_ = RecordingHost();
     command(host_);

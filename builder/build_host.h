@@ -6,7 +6,7 @@
 
 #include "files/file_io.h"
 
-namespace build {
+namespace builder {
 
 // A build calls BeginBuild, then SaveBeforeBuild; while it compiles, SetProgressStatus,
 // LoadCompilerFile and SaveFile as each source is reached; and at its end EndBuild, followed by
@@ -53,4 +53,4 @@ class BuildHost {
   virtual void ShowFileError(const std::string& message) = 0;
 };
 
-}  // namespace build
+}  // namespace builder

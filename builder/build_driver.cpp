@@ -1,4 +1,4 @@
-#include "build/build_driver.h"
+#include "builder/build_driver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "build/build_sources.h"
-#include "build/file_loading.h"
+#include "builder/build_sources.h"
+#include "builder/file_loading.h"
 #include "compiler/core/compiler_interface.h"
 
-namespace build {
+namespace builder {
 
 std::string CompileFileName;
 int NestingDepth = 0;
@@ -205,4 +205,4 @@ bool Compile(BuildHost& host, SearchMode which, uint8_t kasm) {
   return true;
 }
 
-}  // namespace build
+}  // namespace builder

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "build/build_host.h"
+#include "builder/build_host.h"
 
-namespace build {
+namespace builder {
 
 // Each ends with "/"; TopDir is NoTopDir when no top file is chosen.
 extern std::string TopDir;      // the top file's folder
@@ -41,4 +41,4 @@ FoundSubObject FindSubObject(const std::string& name, SearchMode mode);
 // does.
 std::string FindFile(const std::string& name, SearchMode mode);
 
-}  // namespace build
+}  // namespace builder

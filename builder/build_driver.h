@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "build/build_host.h"
-#include "build/search_paths.h"
+#include "builder/build_host.h"
+#include "builder/search_paths.h"
 
-namespace build {
+namespace builder {
 
 extern std::string CompileFileName;  // the file the last build started from
 extern int NestingDepth;             // CompileRecursively levels active
@@ -21,4 +21,4 @@ extern int NestingDepth;             // CompileRecursively levels active
 // beforehand. After a successful build Interface holds the results of CompileFileName.
 bool Compile(BuildHost& host, SearchMode which, uint8_t kasm);
 
-}  // namespace build
+}  // namespace builder

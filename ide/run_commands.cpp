@@ -1,0 +1,90 @@
+#include "ide/run_commands.h"
+
+#include <optional>
+
+#include "builder/build_driver.h"
+#include "compiler/core/compiler_interface.h"
+#include "loader/application_image.h"
+#include "loader/hardware.h"
+#include "loader/ram_image.h"
+
+namespace ide {
+
+namespace {
+
+using builder::SearchCurrent;
+using builder::SearchTop;
+using compiler::Interface;
+
+constexpr bool KasmProgram = true;
+constexpr bool BrelProgram = false;
+
+// A hardware error has been shown (or, while probing, passed over) by the time it arrives here.
+template <typename Operation>
+void WithHardware(Operation operation) {
+  try {
+    operation();
+  } catch (const loader::HardwareAbort&) {
+  }
+}
+
+bool CompileBrelImage(RunHost& host, builder::SearchMode which) {
+  return host.Compile(which, BrelProgram) &&
+         loader::ComposeApplication(host, BrelProgram).has_value();
+}
+
+void CompileAndLoad(RunHost& host, bool kasm) {
+  if (!host.Compile(SearchCurrent, kasm)) return;
+  const std::optional<uint32_t> length = loader::ComposeApplication(host, kasm);
+  if (length.has_value()) WithHardware([&length] { loader::LoadRam(*length); });
+}
+
+bool CompileLoaderImage(RunHost& host) {
+  if (!host.Compile(SearchCurrent, KasmProgram)) return false;
+  loader::ComposeRAMLoader(Interface.Obj, Interface.ObjLength);
+  return loader::WriteApplicationImage(host, loader::LoaderImageSize);
+}
+
+}  // namespace
+
+void RunCompile(RunHost& host) {
+  if (CompileLoaderImage(host)) host.ShowObjectInfo();
+}
+
+void RunCompileLoader(RunHost& host) {
+  if (CompileLoaderImage(host)) WithHardware(loader::LoadLoader);
+}
+
+void RunCompileKasm(RunHost& host) {
+  CompileAndLoad(host, KasmProgram);
+}
+
+void RunCompileBrel(RunHost& host) {
+  CompileAndLoad(host, BrelProgram);
+}
+
+void RunCompileTop(RunHost& host) {
+  if (CompileBrelImage(host, SearchTop)) host.ShowObjectInfo();
+}
+
+void RunCompileTopRun(RunHost& host) {
+  CompileBrelImage(host, SearchTop);
+}
+
+void RunCompileTopProgram(RunHost& host) {
+  CompileBrelImage(host, SearchTop);
+}
+
+void RunCompileTopSuspend(RunHost& host) {
+  CompileBrelImage(host, SearchTop);
+}
+
+void RunGetHardware(RunHost&) {
+  WithHardware(loader::ShowHardware);
+}
+
+std::string ChangePortCaption() {
+  return "C&hange from Port " + loader::PortName();
+}
+
+}  // namespace ide
