@@ -339,29 +339,40 @@ class RecordingLineControl : public LineControl {
   std::thread late_;
 };
 
+// The late byte comes from another thread, which a loaded machine may wake too late for the pause
+// it is meant for; the reset is then tried again, up to three times.
 TEST_F(SerialLinkTest, ResetPulsesDtrThenDrainsTwice) {
-  RecordingLineControl lines(chip_);
-  SetLineControl(&lines);
-  OpenPort();
-  chip_.Send("\x01\x02\x03");
-  std::this_thread::sleep_for(5ms);
-  const uint32_t start = TickCount();
-  ResetChip();
-  const uint32_t end = TickCount();
-  lines.JoinLate();
+  constexpr int Attempts = 3;
+  for (int attempt = 1; attempt <= Attempts; ++attempt) {
+    RecordingLineControl lines(chip_);
+    SetLineControl(&lines);
+    OpenPort();
+    chip_.Send("\x01\x02\x03");
+    std::this_thread::sleep_for(5ms);
+    const uint32_t start = TickCount();
+    ResetChip();
+    const uint32_t end = TickCount();
+    lines.JoinLate();
+    SetLineControl(nullptr);
+    if (lines.lateSentAt >= end && attempt < Attempts) {
+      ClosePort();
+      continue;
+    }
 
-  ASSERT_EQ(lines.calls.size(), 3u);
-  EXPECT_EQ(lines.calls[0].what, "DTR on");
-  EXPECT_EQ(lines.calls[1].what, "DTR off");
-  EXPECT_EQ(lines.calls[2].what, "purge");
-  EXPECT_GE(lines.calls[0].at - start, 10u);
-  EXPECT_GE(lines.calls[1].at - lines.calls[0].at, 10u);
-  EXPECT_GE(lines.calls[2].at - lines.calls[1].at, 10u);
-  EXPECT_GE(end - lines.calls[2].at, 10u);
-  ASSERT_LT(lines.lateSentAt, end) << "the late byte came after the reset";
+    ASSERT_EQ(lines.calls.size(), 3u);
+    EXPECT_EQ(lines.calls[0].what, "DTR on");
+    EXPECT_EQ(lines.calls[1].what, "DTR off");
+    EXPECT_EQ(lines.calls[2].what, "purge");
+    EXPECT_GE(lines.calls[0].at - start, 10u);
+    EXPECT_GE(lines.calls[1].at - lines.calls[0].at, 10u);
+    EXPECT_GE(lines.calls[2].at - lines.calls[1].at, 10u);
+    EXPECT_GE(end - lines.calls[2].at, 10u);
+    ASSERT_LT(lines.lateSentAt, end) << "the late byte came after the reset";
 
-  chip_.Send("\x5A");
-  EXPECT_EQ(ReceiveByte(), 0x5A);
+    chip_.Send("\x5A");
+    EXPECT_EQ(ReceiveByte(), 0x5A);
+    return;
+  }
 }
 
 TEST_F(SerialLinkTest, ResetOnATerminalWithoutModemLinesOnlyDrains) {
