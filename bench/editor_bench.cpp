@@ -33,6 +33,8 @@ class NullCanvas : public editor::Canvas {
 };
 
 NullCanvas Surface;
+// The benchmarks draw on it throughout the run.
+editor::CanvasScope SurfaceInUse(Surface);
 
 // 9,000,000 bytes of source-like lines of 64 bytes, CR included, with the cursor at the start.
 void LoadText() {
@@ -41,9 +43,8 @@ void LoadText() {
   static_assert(TextSize % 64 == 0);
   editor::ResetText();
   for (int32_t i = 0; i < TextSize / 64; ++i) editor::EditInsertString(line.c_str());
-  editor::CursorPos = 0;
-  editor::SetCanvas(&Surface);
-  editor::DisplayEnabled = true;
+  editor::Text.CursorPos = 0;
+  editor::View.DisplayEnabled = true;
   editor::ResizeDisplay(WindowWidth, WindowHeight, StatusBarHeight);
 }
 

@@ -39,7 +39,7 @@ void BM_LoadRamOneMegabyte(benchmark::State& state) {
   }
   const uint32_t imageLength = loader::RamLimit('A');
   for (auto _ : state) {
-    loader::ComPort = 1;
+    loader::Link.ComPort = 1;
     const double full = LoadCpuSeconds(imageLength);
     const double handshake = LoadCpuSeconds(HandshakeImageLength);
     state.SetIterationTime(full > handshake ? full - handshake : 0);

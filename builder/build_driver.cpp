@@ -12,8 +12,7 @@
 
 namespace builder {
 
-std::string CompileFileName;
-int NestingDepth = 0;
+BuildState Build;
 
 namespace {
 
@@ -29,10 +28,6 @@ constexpr uint32_t RuntimeMemoryLimit = 0x8000;  // bytes of RAM a program may u
 constexpr uint32_t ReservedRamBytes = 16;        // the first bytes of RAM, not the program's
 constexpr uint32_t HeaderSizeUnit = 16;          // the object header counts 16-byte units
 constexpr uint32_t LongBytes = 4;
-
-// The sources compiled in the build running, by path and search mode, with the levels of
-// nesting each one's tree takes (1 for a source without sub-objects).
-std::map<std::pair<std::string, SearchMode>, int> CompiledTrees;
 
 // Unwinds a failed build to Compile once the host has shown why it failed.
 struct BuildAbort {};
@@ -96,8 +91,9 @@ int CompileRecursively(BuildHost& host, const std::string& file, SearchMode mode
 // now nest too deep, so that the build stops with the nesting error where it arises. Returns the
 // levels of nesting its tree takes.
 int CompileOnce(BuildHost& host, const std::string& file, SearchMode mode) {
-  auto compiled = CompiledTrees.find({file, mode});
-  if (compiled != CompiledTrees.end() && NestingDepth + compiled->second <= NestingLimit) {
+  auto compiled = Build.CompiledTrees.find({file, mode});
+  if (compiled != Build.CompiledTrees.end() &&
+      Build.NestingDepth + compiled->second <= NestingLimit) {
     return compiled->second;
   }
   return CompileRecursively(host, file, mode);
@@ -158,7 +154,7 @@ void CheckRuntimeMemory(BuildHost& host) {
 
 int CompileRecursively(BuildHost& host, const std::string& file, SearchMode mode) {
   host.SetProgressStatus(UpperCase(files::FileNamePart(file)));
-  if (++NestingDepth > NestingLimit) CompileError(host, NestingMessage);
+  if (++Build.NestingDepth > NestingLimit) CompileError(host, NestingMessage);
   LoadCompilerFile(host, file);
   RunCompiler(host, compiler::Compile1);
   std::vector<SubObject> subObjects = CopySubObjects();
@@ -176,8 +172,8 @@ int CompileRecursively(BuildHost& host, const std::string& file, SearchMode mode
   CheckRuntimeMemory(host);
   SaveFile(host, files::ChangeFileExt(file, "TXT"), Interface.DocBuffer, Interface.DocLength);
   SaveFile(host, files::ChangeFileExt(file, "obj"), Interface.Obj, Interface.ObjLength);
-  NestingDepth--;
-  CompiledTrees[{file, mode}] = levels;
+  Build.NestingDepth--;
+  Build.CompiledTrees[{file, mode}] = levels;
   return levels;
 }
 
@@ -191,12 +187,10 @@ bool Compile(BuildHost& host, SearchMode which, uint8_t kasm) {
   }
   SetDirectories(host);
   Interface.KasmMode = kasm;
-  CompileFileName = which == SearchTop ? host.TopFileName() : host.FileName();
-  NestingDepth = 0;
+  Build = {.CompileFileName = which == SearchTop ? host.TopFileName() : host.FileName()};
   ForgetSources();
-  CompiledTrees.clear();
   try {
-    CompileRecursively(host, CompileFileName, which);
+    CompileRecursively(host, Build.CompileFileName, which);
   } catch (const BuildAbort&) {
     return false;
   }

@@ -5,15 +5,23 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "builder/build_host.h"
 #include "builder/search_paths.h"
 
 namespace builder {
 
-extern std::string CompileFileName;  // the file the last build started from
-extern int NestingDepth;             // CompileRecursively levels active
+struct BuildState {
+  std::string CompileFileName;  // the file the last build started from
+  int NestingDepth = 0;         // CompileRecursively levels active
+  // The sources compiled in the build running, by path and search mode, with the levels of
+  // nesting each one's tree takes (1 for a source without sub-objects).
+  std::map<std::pair<std::string, SearchMode>, int> CompiledTrees{};
+};
+extern BuildState Build;
 
 // Builds the top file's tree (which SearchTop) or the current file's tree (SearchCurrent) with
 // KasmMode kasm for every compile. Returns whether the build succeeded; a failed build has shown

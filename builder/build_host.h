@@ -8,6 +8,9 @@
 
 namespace builder {
 
+// The path of the running program, behind /proc/self/exe; empty when it cannot be read.
+std::string RunningProgramPath();
+
 // A build calls BeginBuild, then SaveBeforeBuild; while it compiles, SetProgressStatus,
 // LoadCompilerFile and SaveFile as each source is reached; and at its end EndBuild, followed by
 // exactly one of BuildSucceeded, ShowCompileError and ShowFileError (none after a Cancel in the
@@ -19,8 +22,8 @@ class BuildHost {
   // The file shown (the editor's FileName) and the chosen top file (empty when there is none).
   virtual std::string FileName() const = 0;
   virtual std::string TopFileName() const = 0;
-  // The path of the running program; its folder is the library folder. By default the path
-  // behind /proc/self/exe.
+  // The path of the running program; its folder is the library folder. By default
+  // RunningProgramPath().
   virtual std::string ProgramPath() const;
 
   // Hides the cursor, stops painting the text, remembers the file shown with its cursor and

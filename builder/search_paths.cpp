@@ -2,9 +2,7 @@
 
 namespace builder {
 
-std::string TopDir;
-std::string CurrentDir;
-std::string LibraryDir;
+FolderState Folders;
 
 namespace {
 
@@ -17,9 +15,9 @@ struct SearchFolder {
 };
 
 constexpr SearchFolder SearchOrder[] = {
-    {&TopDir, SearchTop},
-    {&CurrentDir, SearchCurrent},
-    {&LibraryDir, SearchLibrary},
+    {&Folders.TopDir, SearchTop},
+    {&Folders.CurrentDir, SearchCurrent},
+    {&Folders.LibraryDir, SearchLibrary},
 };
 
 // A path's folder with its trailing "/"; a bare file name lies in the working folder.
@@ -32,9 +30,9 @@ std::string FolderOf(const std::string& path) {
 
 void SetDirectories(const BuildHost& host) {
   std::string top = host.TopFileName();
-  TopDir = top.empty() ? NoTopDir : FolderOf(top);
-  CurrentDir = FolderOf(host.FileName());
-  LibraryDir = FolderOf(host.ProgramPath());
+  Folders.TopDir = top.empty() ? NoTopDir : FolderOf(top);
+  Folders.CurrentDir = FolderOf(host.FileName());
+  Folders.LibraryDir = FolderOf(host.ProgramPath());
 }
 
 FoundSubObject FindSubObject(const std::string& name, SearchMode mode) {
@@ -55,7 +53,7 @@ std::string FindFile(const std::string& name, SearchMode mode) {
   for (const SearchFolder& folder : SearchOrder) {
     if (folder.Mode >= mode && files::FileExists(*folder.Dir + name)) return *folder.Dir + name;
   }
-  return LibraryDir + name;
+  return Folders.LibraryDir + name;
 }
 
 }  // namespace builder

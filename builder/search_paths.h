@@ -8,9 +8,12 @@
 namespace builder {
 
 // Each ends with "/"; TopDir is NoTopDir when no top file is chosen.
-extern std::string TopDir;      // the top file's folder
-extern std::string CurrentDir;  // the folder of the file shown when the build started
-extern std::string LibraryDir;  // the running program's folder
+struct FolderState {
+  std::string TopDir;      // the top file's folder
+  std::string CurrentDir;  // the folder of the file shown when the build started
+  std::string LibraryDir;  // the running program's folder
+};
+extern FolderState Folders;
 
 constexpr const char* NoTopDir = "<none>";
 

@@ -7,6 +7,7 @@
 #include "builder/build_driver.h"
 #include "builder/build_sources.h"
 #include "cli/diagnostic.h"
+#include "cli/exit_status.h"
 #include "cli/standard_output.h"
 #include "compiler/core/compiler_interface.h"
 #include "files/file_io.h"
@@ -18,8 +19,6 @@ namespace {
 
 using compiler::Interface;
 
-constexpr int ExitSuccess = 0;
-constexpr int ExitBuildError = 1;
 constexpr const char* TooLargeToCompile =
     ": the file is too large to compile (the compiler takes at most 9,999,999 bytes)";
 
@@ -125,8 +124,8 @@ int RunBuild(const BuildOptions& options) {
   SetOutputBuffers();
   CliBuildHost host(options);
   builder::SearchMode which = options.Top.empty() ? builder::SearchCurrent : builder::SearchTop;
-  if (!builder::Compile(host, which, options.Kasm ? 1 : 0)) return ExitBuildError;
-  return WriteOutputs(options) ? ExitSuccess : ExitBuildError;
+  if (!builder::Compile(host, which, options.Kasm ? 1 : 0)) return ExitFailure;
+  return WriteOutputs(options) ? ExitSuccess : ExitFailure;
 }
 
 }  // namespace cli

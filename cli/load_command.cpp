@@ -5,6 +5,7 @@
 
 #include "cli/build_command.h"
 #include "cli/cli_loader_host.h"
+#include "cli/exit_status.h"
 #include "loader/application_image.h"
 #include "loader/hardware.h"
 #include "loader/serial_link.h"
@@ -12,10 +13,6 @@
 namespace cli {
 
 namespace {
-
-constexpr int ExitSuccess = 0;
-constexpr int ExitBuildError = 1;
-constexpr int ExitHardwareError = 3;
 
 // The build is gorsalc build's; errors, of files and of the hardware alike, go to standard
 // error, information to standard output.
@@ -39,14 +36,12 @@ int Download(uint32_t length) {
 
 int RunLoad(const LoadOptions& options) {
   CliLoaderHost host;
-  if (!Compile(options)) return ExitBuildError;
+  if (!Compile(options)) return ExitFailure;
   const std::optional<uint32_t> length = loader::ComposeApplication(host, options.Kasm);
-  if (!length.has_value()) return ExitBuildError;
-  loader::SetLoaderHost(&host);
-  loader::ComPort = options.Port;
-  const int status = Download(*length);
-  loader::SetLoaderHost(nullptr);
-  return status;
+  if (!length.has_value()) return ExitFailure;
+  loader::LoaderHostScope scope(host);
+  loader::Link.ComPort = options.Port;
+  return Download(*length);
 }
 
 }  // namespace cli

@@ -4,37 +4,30 @@
 #include <string>
 
 #include "cli/cli_loader_host.h"
+#include "cli/exit_status.h"
 #include "loader/hardware.h"
 #include "loader/serial_link.h"
 
 namespace cli {
-
-namespace {
-
-constexpr int ExitHardwareError = 3;
-
-}  // namespace
 
 int RunPorts() {
   for (int32_t port = loader::ComPortMin; port <= loader::ComPortMax; port++) {
     std::string device = loader::DevicePath(port);
     std::printf("COM%d  %s\n", port, device.empty() ? "(none)" : device.c_str());
   }
-  return 0;
+  return ExitSuccess;
 }
 
 int RunHardware(int port) {
   CliLoaderHost host;
-  loader::SetLoaderHost(&host);
-  loader::ComPort = port;
+  loader::LoaderHostScope scope(host);
+  loader::Link.ComPort = port;
   try {
     loader::ShowHardware();
   } catch (const loader::HardwareAbort&) {
-    loader::SetLoaderHost(nullptr);
     return ExitHardwareError;
   }
-  loader::SetLoaderHost(nullptr);
-  return 0;
+  return ExitSuccess;
 }
 
 }  // namespace cli

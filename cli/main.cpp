@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/build_command.h"
+#include "cli/exit_status.h"
 #include "cli/load_command.h"
 #include "cli/loader_commands.h"
 #include "cli/rom_command.h"
@@ -11,7 +12,8 @@
 
 namespace {
 
-constexpr int ExitUsage = 2;
+using cli::ExitSuccess;
+using cli::ExitUsage;
 
 constexpr const char* Usage =
     "usage: gorsalc build [--kasm] [--top TOPFILE] [--listing PATH] [--doc PATH] FILE\n"
@@ -144,11 +146,11 @@ int RunCommand(int argc, char** argv) {
   std::string command = argv[1];
   if (command == "--help" || command == "-h") {
     std::fputs(Usage, stdout);
-    return 0;
+    return ExitSuccess;
   }
   if (command == "--version") {
     std::printf("gorsalc %s\n", GORSAL_VERSION);
-    return 0;
+    return ExitSuccess;
   }
   if (command == "build") return Build(argc, argv);
   if (command == "ports" && argc == 2) return cli::RunPorts();

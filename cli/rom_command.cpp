@@ -1,13 +1,12 @@
 #include "cli/rom_command.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
+#include "builder/build_host.h"
 #include "cli/diagnostic.h"
+#include "cli/exit_status.h"
 #include "cli/standard_output.h"
 #include "editor/editor_host.h"
 #include "editor/file_modes.h"
@@ -18,16 +17,10 @@ namespace cli {
 
 namespace {
 
-constexpr int ExitSuccess = 0;
-constexpr int ExitFailure = 1;
-
 // The editor's text, read through the gap.
 std::vector<uint8_t> EditorText() {
   std::vector<uint8_t> text;
-  for (int32_t i = 0; i < editor::TextLength; ++i) {
-    const int32_t at = i < editor::GapPos ? i : i + editor::TextBufSize - editor::TextLength;
-    text.push_back(editor::TextBuf[at]);
-  }
+  for (int32_t i = 0; i < editor::Text.TextLength; ++i) text.push_back(editor::TextByte(i));
   return text;
 }
 
@@ -64,15 +57,13 @@ class CliEditorHost final : public editor::EditorHost {
 void CliEditorHost::ShowCompileErrorBox(const std::string& message) {
   std::string bare = message;
   if (bare.ends_with('.')) bare.pop_back();
-  const std::string diagnostic =
-      FormatDiagnostic(editor::FileName, EditorText(), editor::MarkPos, editor::CursorPos, bare);
+  const std::string diagnostic = FormatDiagnostic(
+      editor::Files.FileName, EditorText(), editor::Text.MarkPos, editor::Text.CursorPos, bare);
   std::fputs(diagnostic.c_str(), stderr);
 }
 
 std::string CliEditorHost::ProgramPath() {
-  char path[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+  return builder::RunningProgramPath();
 }
 
 std::string CliEditorHost::CurrentDirectory() {
@@ -97,7 +88,7 @@ bool RunTool(const RomOptions& options) {
     case RomTool::Compose:
       return romtools::RunComposeRom(options.File);
     case RomTool::Text:
-      return romtools::RunMapRom() && editor::SaveEditorFile(editor::FileName);
+      return romtools::RunMapRom() && editor::SaveEditorFile(editor::Files.FileName);
     case RomTool::Laker:
       return romtools::RunLakerRom();
     case RomTool::Interpreter:
@@ -112,11 +103,9 @@ bool RunTool(const RomOptions& options) {
 
 int RunRom(const RomOptions& options) {
   CliEditorHost host;
-  editor::SetEditorHost(&host);
+  editor::EditorHostScope scope(host);
   editor::StartUp({});
-  const bool done = RunTool(options);
-  editor::SetEditorHost(nullptr);
-  return done ? ExitSuccess : ExitFailure;
+  return RunTool(options) ? ExitSuccess : ExitFailure;
 }
 
 }  // namespace cli

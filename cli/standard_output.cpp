@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/exit_status.h"
+
 namespace cli {
 
 namespace {
-
-constexpr int ExitFailure = 1;
 
 bool Reported = false;
 
@@ -32,7 +32,7 @@ int FinishStandardOutput(int status) {
   if (error == 0 && std::ferror(stdout)) error = EIO;
   if (error == 0) return status;
   ReportFailure(error);
-  return status == 0 ? ExitFailure : status;
+  return status == ExitSuccess ? ExitFailure : status;
 }
 
 }  // namespace cli

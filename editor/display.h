@@ -7,43 +7,62 @@
 #include <vector>
 
 #include "editor/canvas.h"
+#include "files/scoped_assignment.h"
 
 namespace editor {
-
-// Geometry, recomputed by ResizeDisplay.
-extern Rect TextArea;
-extern int32_t CharWidth;
-extern int32_t CharHeight;
-extern int32_t MarginX;
-extern int32_t MarginY;
-extern int32_t VisibleColumns;
-extern int32_t VisibleRows;
-extern int32_t LineCells;
-extern int32_t DisplayRows;
-
-// Cursor position on screen, relative to the first row and to LeftColumn.
-extern int32_t CursorRow;
-extern int32_t CursorColumn;
-
-// Row cache: DisplayRows + 1 lines of LineCells cells; a cell's low byte is the character (0 =
-// nothing), its high byte the attribute (1 = selected). Line 0 is the scratch line, line r + 1
-// what row r shows.
-extern std::vector<uint16_t> DisplayBuf;
-
-extern bool DisplayEnabled;
-extern bool FullRepaint;
-extern uint8_t BlinkCount;  // bit 2 set while the bar is on screen
-extern bool BlinkEnabled;
 
 constexpr const char* DefaultEditorFontName = "Courier New";
 constexpr int32_t DefaultEditorFontSize = 10;
 constexpr int32_t EditorFontSizeMin = 1;
 constexpr int32_t EditorFontSizeMax = 72;
-extern std::string EditorFontName;
-extern int32_t EditorFontSize;
 
-// The surface the display draws on; set once by the window (or a test).
-void SetCanvas(Canvas* canvas);
+struct ViewState {
+  // Geometry, recomputed by ResizeDisplay.
+  Rect TextArea{};
+  int32_t CharWidth = 0;
+  int32_t CharHeight = 0;
+  int32_t MarginX = 0;
+  int32_t MarginY = 0;
+  int32_t VisibleColumns = 0;
+  int32_t VisibleRows = 0;
+  int32_t LineCells = 0;
+  int32_t DisplayRows = 0;
+
+  // Cursor position on screen, relative to the first row and to LeftColumn.
+  int32_t CursorRow = 0;
+  int32_t CursorColumn = 0;
+
+  // Row cache: DisplayRows + 1 lines of LineCells cells; a cell's low byte is the character (0 =
+  // nothing), its high byte the attribute (1 = selected). Line 0 is the scratch line, line r + 1
+  // what row r shows.
+  std::vector<uint16_t> DisplayBuf;
+
+  bool DisplayEnabled = true;
+  bool FullRepaint = false;
+  uint8_t BlinkCount = 0;  // bit 2 set while the bar is on screen
+  bool BlinkEnabled = false;
+
+  std::string EditorFontName = DefaultEditorFontName;
+  int32_t EditorFontSize = DefaultEditorFontSize;
+
+  // The client area of the last resize, which the text size commands lay out again.
+  int32_t LastClientWidth = 0;
+  int32_t LastClientHeight = 0;
+  int32_t LastStatusBarHeight = 0;
+};
+extern ViewState View;
+
+// Makes canvas the surface the display draws on while the scope lasts (the window's lifetime, or
+// a test's); without one nothing is drawn.
+class CanvasScope : files::ScopedAssignment<Canvas*> {
+ public:
+  explicit CanvasScope(Canvas& canvas);
+};
+
+// Hides the bar cursor and shows it again at the cursor, redrawing the rows that changed.
+void Refresh();
+// Refresh that redraws every row and the frame.
+void RepaintAll();
 
 // Recomputes the geometry for a client area and the font, reallocates the row cache, sets
 // FullRepaint and refreshes.

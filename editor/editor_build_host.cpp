@@ -16,48 +16,38 @@ constexpr const char* TooLargeToCompile =
     ": the file is too large to compile (the compiler takes at most 9,999,999 bytes)";
 constexpr const char* NewFileNotSaved = " is a new file: save it under a name to compile it";
 
-void RepaintAll() {
-  FullRepaint = true;
-  HideCursor();
-  ShowCursor();
-}
-
-bool IsUntitled() {
-  return files::FileNamePart(editor::FileName) == UntitledName;
-}
-
 // An error span lies in the file loaded last; the primitives must never see an offset past its end.
 int32_t ClampToText(uint32_t offset) {
-  return static_cast<int32_t>(std::min(offset, static_cast<uint32_t>(TextLength)));
+  return static_cast<int32_t>(std::min(offset, static_cast<uint32_t>(Text.TextLength)));
 }
 
 // The 1-based number of the line that holds offset.
 int32_t LineOf(int32_t offset) {
-  const int32_t cursor = CursorPos;
-  CursorPos = offset;
+  const int32_t cursor = Text.CursorPos;
+  Text.CursorPos = offset;
   GoHome();
   int32_t line = 1;
-  for (; CursorPos > 0; ++line) GoUp();
-  CursorPos = cursor;
+  for (; Text.CursorPos > 0; ++line) GoUp();
+  Text.CursorPos = cursor;
   return line;
 }
 
 // Where an error lies in the file loaded last, for when the editor shows another text. The
 // build's own errors have the empty span at 0 and no line.
 std::string ErrorPlace(uint32_t start, uint32_t finish) {
-  if (start == 0 && finish == 0) return " (in " + editor::FileName + " on disk)";
-  return " (line " + std::to_string(LineOf(ClampToText(start))) + " of " + editor::FileName +
+  if (start == 0 && finish == 0) return " (in " + Files.FileName + " on disk)";
+  return " (line " + std::to_string(LineOf(ClampToText(start))) + " of " + Files.FileName +
          " on disk)";
 }
 
 }  // namespace
 
 std::string EditorBuildHost::FileName() const {
-  return editor::FileName;
+  return Files.FileName;
 }
 
 std::string EditorBuildHost::TopFileName() const {
-  return editor::TopFileName;
+  return Files.TopFileName;
 }
 
 std::string EditorBuildHost::ProgramPath() const {
@@ -66,10 +56,11 @@ std::string EditorBuildHost::ProgramPath() const {
 
 void EditorBuildHost::BeginBuild(const std::string& caption) {
   HideCursor();
-  DisplayEnabled = false;
+  View.DisplayEnabled = false;
   host_.SetProgressStatus("");
   host_.ShowProgress(caption);
-  shown_ = {editor::FileName, CursorPos, MarkPos, MarkFlags, TopPos, LeftColumn};
+  shown_ = {Files.FileName, Text.CursorPos, Text.MarkPos,
+            Text.MarkFlags, Text.TopPos,    Text.LeftColumn};
 }
 
 void EditorBuildHost::SetProgressStatus(const std::string& text) {
@@ -82,14 +73,14 @@ void EditorBuildHost::SetProgressStatus(const std::string& text) {
 bool EditorBuildHost::SaveBeforeBuild() {
   const bool untitled = IsUntitled();
   const bool compiled = untitled && which_ == builder::SearchCurrent;
-  if (!Modified && !compiled) return true;
-  const bool ask = Modified && !host_.AutoSave();
+  if (!Text.Modified && !compiled) return true;
+  const bool ask = Text.Modified && !host_.AutoSave();
   switch (ask ? host_.Confirm(SaveChangesQuestion()) : Answer::Yes) {
     case Answer::Yes:
-      return untitled ? SaveUnderNewName() : SaveEditorFile(editor::FileName);
+      return untitled ? SaveUnderNewName() : SaveEditorFile(Files.FileName);
     case Answer::No:
       if (compiled) {
-        host_.ShowError(editor::FileName + NewFileNotSaved);
+        host_.ShowError(Files.FileName + NewFileNotSaved);
         return false;
       }
       KeepUnsavedText();
@@ -102,7 +93,7 @@ bool EditorBuildHost::SaveBeforeBuild() {
 
 bool EditorBuildHost::SaveUnderNewName() {
   if (!FileSaveAs()) return false;
-  shown_.Name = editor::FileName;
+  shown_.Name = Files.FileName;
   return true;
 }
 
@@ -110,17 +101,17 @@ files::FileResult EditorBuildHost::LoadCompilerFile(const std::string& path) {
   files::FileResult read = ReadEditorFile(path);
   if (!read.Ok) return read;
   // The compiler reads up to a NUL after the text.
-  if (TextLength >= TextBufSize) return {false, path + TooLargeToCompile};
-  CursorPos = TextLength;
+  if (Text.TextLength >= Text.TextBufSize) return {false, path + TooLargeToCompile};
+  Text.CursorPos = Text.TextLength;
   EditSlice();
-  TextBuf[TextLength] = 0;
-  compiler::Interface.Source = TextBuf;
+  Text.TextBuf[Text.TextLength] = 0;
+  compiler::Interface.Source = Text.TextBuf;
   return read;
 }
 
 void EditorBuildHost::EndBuild() {
   host_.HideProgress();
-  DisplayEnabled = true;
+  View.DisplayEnabled = true;
   RepaintAll();
 }
 
@@ -138,11 +129,11 @@ void EditorBuildHost::BuildSucceeded(const std::string& status) {
     return;
   }
   // The file may have changed on disk during the build, and be shorter now.
-  CursorPos = std::min(shown_.TopPos, TextLength);
+  Text.CursorPos = std::min(shown_.TopPos, Text.TextLength);
   GoHome();
-  TopPos = CursorPos;
-  CursorPos = std::min(shown_.CursorPos, TextLength);
-  LeftColumn = shown_.LeftColumn;
+  Text.TopPos = Text.CursorPos;
+  Text.CursorPos = std::min(shown_.CursorPos, Text.TextLength);
+  Text.LeftColumn = shown_.LeftColumn;
   RepaintAll();
 }
 
@@ -160,14 +151,14 @@ void EditorBuildHost::ShowCompileError(const std::string& message, uint32_t star
   host_.SetStatusText("ERROR: " + message + ".");
   // The file was loaded for the build: it is shown from its start, scrolled to the error as any
   // cursor move scrolls.
-  TopPos = 0;
-  MarkPos = ClampToText(start);
-  CursorPos = ClampToText(finish);
-  MarkFlags = 1;
+  Text.TopPos = 0;
+  Text.MarkPos = ClampToText(start);
+  Text.CursorPos = ClampToText(finish);
+  Text.MarkFlags = 1;
   ResetColumn();
   RepaintAll();
   host_.ShowCompileErrorBox(message + ".");
-  MarkFlags = 0;
+  Text.MarkFlags = 0;
 }
 
 void EditorBuildHost::ShowFileError(const std::string& message) {
@@ -176,8 +167,9 @@ void EditorBuildHost::ShowFileError(const std::string& message) {
 }
 
 void EditorBuildHost::KeepUnsavedText() {
-  std::vector<uint8_t> text(TextBuf, TextBuf + GapPos);
-  text.insert(text.end(), TextBuf + TextBufSize - (TextLength - GapPos), TextBuf + TextBufSize);
+  std::vector<uint8_t> text(Text.TextBuf, Text.TextBuf + Text.GapPos);
+  text.insert(text.end(), Text.TextBuf + Text.TextBufSize - (Text.TextLength - Text.GapPos),
+              Text.TextBuf + Text.TextBufSize);
   unsaved_ = std::move(text);
 }
 
@@ -186,12 +178,12 @@ void EditorBuildHost::PutBackUnsavedText() {
   UseStorage(EditBuffer, EditBufferSize, static_cast<int32_t>(unsaved_->size()));
   unsaved_.reset();
   SetFilename(shown_.Name);
-  Modified = true;
-  CursorPos = shown_.CursorPos;
-  MarkPos = shown_.MarkPos;
-  MarkFlags = shown_.MarkFlags;
-  TopPos = shown_.TopPos;
-  LeftColumn = shown_.LeftColumn;
+  Text.Modified = true;
+  Text.CursorPos = shown_.CursorPos;
+  Text.MarkPos = shown_.MarkPos;
+  Text.MarkFlags = shown_.MarkFlags;
+  Text.TopPos = shown_.TopPos;
+  Text.LeftColumn = shown_.LeftColumn;
   RepaintAll();
 }
 

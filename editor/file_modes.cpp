@@ -14,9 +14,7 @@
 
 namespace editor {
 
-std::string FileName;
-std::string TopFileName;
-bool ExtFileMode = false;
+FileState Files;
 
 namespace {
 
@@ -38,17 +36,6 @@ constexpr int32_t OutputCapacity = static_cast<int32_t>(compiler::TextBufferSize
 uint8_t ListText[OutputCapacity];
 uint8_t DocText[OutputCapacity];
 
-// The source while a view mode is shown.
-struct SourceState {
-  int32_t GapPos;
-  int32_t TextLength;
-  int32_t CursorPos;
-  int32_t TopPos;
-  int32_t LeftColumn;
-  std::string FileName;
-};
-SourceState SavedSourceState;
-
 struct ViewMode {
   uint8_t Kasm;
   const char* Extension;
@@ -63,11 +50,6 @@ constexpr ViewMode ViewModes[] = {
     {1, "txt", true, "Documentation Mode - Type Ctrl+D to return to source"},
 };
 
-void Refresh() {
-  HideCursor();
-  ShowCursor();
-}
-
 void NewFile() {
   ResetText();
   Refresh();
@@ -81,13 +63,9 @@ void SetCompilerBuffers() {
 }
 
 std::string Caption() {
-  std::string top =
-      TopFileName.empty() ? NoTopFileMark : "<" + files::FileNamePart(TopFileName) + ">";
-  return std::string(ApplicationTitle) + " - " + top + " " + files::FileNamePart(FileName);
-}
-
-bool IsUntitled() {
-  return files::FileNamePart(FileName) == UntitledName;
+  std::string top = Files.TopFileName.empty() ? NoTopFileMark
+                                              : "<" + files::FileNamePart(Files.TopFileName) + ">";
+  return std::string(ApplicationTitle) + " - " + top + " " + files::FileNamePart(Files.FileName);
 }
 
 // The file's bytes, checked before anything of the text is touched: a folder, a device or a
@@ -97,10 +75,10 @@ files::FileResult ReadTextFile(const std::string& name, std::vector<uint8_t>& by
   if (stat(name.c_str(), &info) != 0) return {false, name + ": " + std::strerror(errno)};
   if (S_ISDIR(info.st_mode)) return {false, name + ": " + std::strerror(EISDIR)};
   if (!S_ISREG(info.st_mode)) return {false, name + NotARegularFile};
-  if (info.st_size > TextBufSize) return {false, name + TooLargeToEdit};
+  if (info.st_size > Text.TextBufSize) return {false, name + TooLargeToEdit};
   files::FileResult read = files::ReadWholeFile(name, bytes);
   // The file may have grown since it was measured.
-  if (read.Ok && bytes.size() > static_cast<size_t>(TextBufSize)) {
+  if (read.Ok && bytes.size() > static_cast<size_t>(Text.TextBufSize)) {
     return {false, name + TooLargeToEdit};
   }
   return read;
@@ -121,12 +99,12 @@ bool LooksBinary(const std::vector<uint8_t>& bytes) {
 void PutIntoText(const std::string& name, const std::vector<uint8_t>& bytes) {
   NewFile();
   HideCursor();
-  std::copy(bytes.begin(), bytes.end(), TextBuf);
-  TextLength = GapPos = static_cast<int32_t>(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), Text.TextBuf);
+  Text.TextLength = Text.GapPos = static_cast<int32_t>(bytes.size());
   SetFilename(name);
   StripLinefeeds();
-  Modified = false;
-  CursorPos = 0;
+  Text.Modified = false;
+  Text.CursorPos = 0;
   ShowCursor();
 }
 
@@ -136,9 +114,7 @@ std::string ExpandedPath(const std::string& path) {
 
 }  // namespace
 
-void SetEditorHost(EditorHost* host) {
-  Host = host;
-}
+EditorHostScope::EditorHostScope(EditorHost& host) : ScopedAssignment(Host, &host) {}
 
 EditorHost& CurrentEditorHost() {
   return *Host;
@@ -146,16 +122,16 @@ EditorHost& CurrentEditorHost() {
 
 bool StartUp(const std::vector<std::string>& arguments) {
   UseStorage(EditBuffer, EditBufferSize, 0);
-  DisplayEnabled = true;
-  ExtFileMode = false;
+  View.DisplayEnabled = true;
+  Files.ExtFileMode = false;
   SetCompilerBuffers();
   bool romItems = arguments.size() == 1 && arguments[0] == RomSwitch;
-  TopFileName.clear();
+  Files.TopFileName.clear();
   if (arguments.size() == 1 && files::FileExists(arguments[0])) {
-    TopFileName = ExpandedPath(arguments[0]);
-    if (OpenEditorFile(TopFileName)) return romItems;
+    Files.TopFileName = ExpandedPath(arguments[0]);
+    if (OpenEditorFile(Files.TopFileName)) return romItems;
     // Not opened: no top file, and the new file's name for the editor, which has none yet.
-    TopFileName.clear();
+    Files.TopFileName.clear();
   }
   FileNew();
   return romItems;
@@ -188,67 +164,73 @@ bool OpenEditorFile(const std::string& name) {
 }
 
 bool SaveEditorFile(const std::string& name) {
-  int32_t cursor = CursorPos;
-  bool modified = Modified;
+  int32_t cursor = Text.CursorPos;
+  bool modified = Text.Modified;
   InsertLineFeeds();
-  CursorPos = TextLength;
+  Text.CursorPos = Text.TextLength;
   EditSlice();
-  files::FileResult written = files::WriteWholeFile(name, TextBuf, static_cast<size_t>(TextLength));
+  files::FileResult written =
+      files::WriteWholeFile(name, Text.TextBuf, static_cast<size_t>(Text.TextLength));
   StripLinefeeds();
-  Modified = written.Ok ? false : modified;
-  CursorPos = cursor;
+  Text.Modified = written.Ok ? false : modified;
+  Text.CursorPos = cursor;
   if (!written.Ok) Host->ShowError(written.Error);
   return written.Ok;
 }
 
 void SetFilename(const std::string& name) {
-  FileName = name;
+  Files.FileName = name;
   Host->SetDialogDefaults(files::DirectoryPart(name), files::FileNamePart(name));
   Host->SetCaption(Caption());
-  Host->EnableCompileTop(!TopFileName.empty());
+  Host->EnableCompileTop(!Files.TopFileName.empty());
+}
+
+bool IsUntitled() {
+  return files::FileNamePart(Files.FileName) == UntitledName;
 }
 
 void SetExtFileMode(const char* extension, uint8_t* buffer, int32_t length, int32_t capacity) {
-  SavedSourceState = {GapPos, TextLength, CursorPos, TopPos, LeftColumn, FileName};
+  Files.SavedSource = {Text.GapPos, Text.TextLength, Text.CursorPos,
+                       Text.TopPos, Text.LeftColumn, Files.FileName};
   UseStorage(buffer, capacity, length);
-  CursorPos = TopPos = LeftColumn = 0;
-  ExtFileMode = true;
+  Text.CursorPos = Text.TopPos = Text.LeftColumn = 0;
+  Files.ExtFileMode = true;
   Host->EnableRunMenu(false);
-  SetFilename(files::ChangeFileExt(FileName, extension));
-  ColumnFlags = 0;
-  MarkFlags = 0;
+  SetFilename(files::ChangeFileExt(Files.FileName, extension));
+  Text.ColumnFlags = 0;
+  Text.MarkFlags = 0;
   Refresh();
 }
 
 void CancelExtFileMode() {
-  if (!ExtFileMode) return;
-  const SourceState& saved = SavedSourceState;
+  if (!Files.ExtFileMode) return;
+  const SourceState& saved = Files.SavedSource;
   UseStorage(EditBuffer, EditBufferSize, saved.TextLength);
-  GapPos = saved.GapPos;
-  CursorPos = saved.CursorPos;
-  TopPos = saved.TopPos;
-  LeftColumn = saved.LeftColumn;
-  ExtFileMode = false;
+  Text.GapPos = saved.GapPos;
+  Text.CursorPos = saved.CursorPos;
+  Text.TopPos = saved.TopPos;
+  Text.LeftColumn = saved.LeftColumn;
+  Files.ExtFileMode = false;
   Host->EnableRunMenu(true);
   Host->SetWindowHint("");
   Host->SetStatusText("");
   Host->CheckListToggle(false);
   Host->CheckDocToggle(false);
   SetFilename(saved.FileName);
-  ColumnFlags = 0;
-  MarkFlags = 0;
+  Text.ColumnFlags = 0;
+  Text.MarkFlags = 0;
   Refresh();
 }
 
 std::string SaveChangesQuestion() {
-  return "Save changes to " + FileName + "?";
+  return "Save changes to " + Files.FileName + "?";
 }
 
 bool CheckFileSave() {
-  if (!Modified) return true;
+  if (!Text.Modified) return true;
   switch (Host->Confirm(SaveChangesQuestion())) {
     case Answer::Yes:
-      return SaveEditorFile(FileName);
+      return SaveEditorFile(Files.FileName);
     case Answer::No:
       return true;
     case Answer::Cancel:
@@ -277,7 +259,7 @@ void FileSave() {
     FileSaveAs();
     return;
   }
-  SaveEditorFile(FileName);
+  SaveEditorFile(Files.FileName);
 }
 
 bool FileSaveAs() {
@@ -293,8 +275,8 @@ bool FileSaveAs() {
 
 void SelectTopFile() {
   std::optional<std::string> chosen = Host->OpenDialog(SelectTopTitle);
-  if (chosen) TopFileName = *chosen;
-  SetFilename(FileName);
+  if (chosen) Files.TopFileName = *chosen;
+  SetFilename(Files.FileName);
 }
 
 bool CloseQuery() {
@@ -308,7 +290,7 @@ void DropFile(const std::string& path) {
 }
 
 void ToggleView(ViewToggle toggle) {
-  if (ExtFileMode) {
+  if (Files.ExtFileMode) {
     CancelExtFileMode();
     return;
   }

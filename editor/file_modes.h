@@ -9,17 +9,36 @@
 
 #include "editor/editor_host.h"
 #include "files/file_io.h"
+#include "files/scoped_assignment.h"
 
 namespace editor {
 
 constexpr const char* ApplicationTitle = "Gorsal";
 constexpr const char* UntitledName = "Untitled.brel2";
 
-extern std::string FileName;
-extern std::string TopFileName;  // empty: no top file
-extern bool ExtFileMode;
+// The source while a view mode is shown.
+struct SourceState {
+  int32_t GapPos;
+  int32_t TextLength;
+  int32_t CursorPos;
+  int32_t TopPos;
+  int32_t LeftColumn;
+  std::string FileName;
+};
 
-void SetEditorHost(EditorHost* host);
+struct FileState {
+  std::string FileName;
+  std::string TopFileName;  // empty: no top file
+  bool ExtFileMode = false;
+  SourceState SavedSource{};
+};
+extern FileState Files;
+
+// Makes host the editor's window while the scope lasts.
+class EditorHostScope : files::ScopedAssignment<EditorHost*> {
+ public:
+  explicit EditorHostScope(EditorHost& host);
+};
 EditorHost& CurrentEditorHost();
 
 // Start-up with the command-line arguments (without the program name), once the display has its
@@ -43,6 +62,8 @@ bool OpenEditorFile(const std::string& name);
 // (after the error box) when it fails, the old file then being whole.
 bool SaveEditorFile(const std::string& name);
 void SetFilename(const std::string& name);
+// Whether the file shown is the new file, not yet saved under a name of its own.
+bool IsUntitled();
 void SetExtFileMode(const char* extension, uint8_t* buffer, int32_t length, int32_t capacity);
 void CancelExtFileMode();
 // The save prompt's question for the file shown.

@@ -1,33 +1,19 @@
 #include "editor/find_replace.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 #include "editor/text_buffer.h"
 
 namespace editor {
 
-FindReplaceSettings FindSettings;
+FindReplaceState FindReplace;
 
 namespace {
 
 constexpr const char* NothingFound = "Nothing Found";
 constexpr const char* NothingToFind = "Nothing to Find";
 constexpr const char* NothingSelected = "Nothing Selected";
-
-constexpr std::array<bool, 256> WordCharacters = [] {
-  std::array<bool, 256> table{};
-  for (int c = '0'; c <= '9'; ++c) table[c] = true;
-  for (int c = 'A'; c <= 'Z'; ++c) table[c] = true;
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
-  table['_'] = true;
-  return table;
-}();
-
-bool IsTextByte(uint8_t byte) {
-  return byte >= 32 || byte == Tab || byte == Cr;
-}
 
 uint8_t Fold(uint8_t byte) {
   return byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
@@ -50,7 +36,9 @@ std::string Pattern(const std::string& findText) {
 // Walks pattern from CursorPos; true when all of it matched before the text ran out.
 bool MatchesHere(const std::string& pattern) {
   for (char c : pattern) {
-    if (CursorPos == TextLength || Fold(EditRead()) != static_cast<uint8_t>(c)) return false;
+    if (Text.CursorPos == Text.TextLength || Fold(EditRead()) != static_cast<uint8_t>(c)) {
+      return false;
+    }
     GoRight();
   }
   return true;
@@ -58,12 +46,12 @@ bool MatchesHere(const std::string& pattern) {
 
 // The match MarkPos..CursorPos starts and ends at word boundaries.
 bool IsWholeWord() {
-  int32_t start = MarkPos;
-  int32_t finish = CursorPos;
-  CursorPos = start;
-  bool word = IsWord() && CursorPos == finish && MarkPos == start;
-  CursorPos = finish;
-  MarkPos = start;
+  int32_t start = Text.MarkPos;
+  int32_t finish = Text.CursorPos;
+  Text.CursorPos = start;
+  bool word = IsWord() && Text.CursorPos == finish && Text.MarkPos == start;
+  Text.CursorPos = finish;
+  Text.MarkPos = start;
   return word;
 }
 
@@ -80,26 +68,26 @@ bool CanMatchWord(const std::string& findText) {
 }
 
 bool Find() {
-  const std::string pattern = Pattern(FindSettings.FindText);
-  const bool wholeWord = FindSettings.WordOnly && CanMatchWord(FindSettings.FindText);
-  const int32_t cursor = CursorPos;
-  const int32_t mark = MarkPos;
-  for (int32_t start = cursor; start < TextLength || start == cursor; ++start) {
-    CursorPos = start;
-    MarkPos = start;
+  const std::string pattern = Pattern(FindReplace.FindText);
+  const bool wholeWord = FindReplace.WordOnly && CanMatchWord(FindReplace.FindText);
+  const int32_t cursor = Text.CursorPos;
+  const int32_t mark = Text.MarkPos;
+  for (int32_t start = cursor; start < Text.TextLength || start == cursor; ++start) {
+    Text.CursorPos = start;
+    Text.MarkPos = start;
     if (MatchesHere(pattern) && (!wholeWord || IsWholeWord())) {
-      MarkFlags = 1;
+      Text.MarkFlags = 1;
       return true;
     }
   }
-  CursorPos = cursor;
-  MarkPos = mark;
+  Text.CursorPos = cursor;
+  Text.MarkPos = mark;
   return false;
 }
 
 bool Replace() {
   if (!DeleteSelection()) return false;
-  for (char c : FindSettings.ReplaceText) {
+  for (char c : FindReplace.ReplaceText) {
     auto byte = static_cast<uint8_t>(c);
     if (IsTextByte(byte)) EditInsert(byte);
   }
@@ -107,7 +95,7 @@ bool Replace() {
 }
 
 const char* FindCommand() {
-  if (FindSettings.FindText.empty()) return NothingToFind;
+  if (FindReplace.FindText.empty()) return NothingToFind;
   if (!Find()) return NothingFound;
   ResetColumn();
   return nullptr;
@@ -123,9 +111,9 @@ const char* ReplaceCommand() {
 // the empty range at the cursor, which would match again behind each replacement: an empty match
 // ends the run unreplaced, left as the (empty) selection.
 const char* ReplaceAllCommand() {
-  if (FindSettings.FromStart) CursorPos = 0;
+  if (FindReplace.FromStart) Text.CursorPos = 0;
   if (!Find()) return NothingFound;
-  while (CursorPos != MarkPos && Replace() && Find()) {
+  while (Text.CursorPos != Text.MarkPos && Replace() && Find()) {
   }
   ResetColumn();
   return nullptr;
@@ -134,7 +122,7 @@ const char* ReplaceAllCommand() {
 const char* FindReplaceCommand(FindReplaceAction action) {
   switch (action) {
     case FindReplaceAction::Find:
-      if (FindSettings.FromStart) CursorPos = 0;
+      if (FindReplace.FromStart) Text.CursorPos = 0;
       return FindCommand();
     case FindReplaceAction::Replace:
       return ReplaceCommand();

@@ -7,14 +7,14 @@
 
 namespace editor {
 
-struct FindReplaceSettings {
+struct FindReplaceState {
   std::string FindText;
   std::string ReplaceText;
   bool FromStart = false;
   bool WordOnly = false;
 };
 
-extern FindReplaceSettings FindSettings;
+extern FindReplaceState FindReplace;
 
 // The Find and All buttons need a find text.
 bool CanFind(const std::string& findText);

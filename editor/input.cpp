@@ -11,9 +11,7 @@
 
 namespace editor {
 
-int32_t ScrollColumns = 0;
-int32_t ScrollRows = 0;
-uint32_t ClickTimes[3] = {0, 500, 1000};
+InputState Input;
 
 namespace {
 
@@ -25,54 +23,45 @@ SelectTimer* DragTimer = nullptr;
 
 using Command = void (*)();
 
-void Refresh() {
-  HideCursor();
-  ShowCursor();
-}
-
-uint8_t TextByte(int32_t pos) {
-  return pos < GapPos ? TextBuf[pos] : TextBuf[pos + TextBufSize - TextLength];
-}
-
 // An empty range deletes nothing, so the text is not marked modified.
 void DeleteRange(int32_t start, int32_t finish) {
   if (start < finish) EditDelete(start, finish);
 }
 
 void DeleteBack() {
-  if (CursorPos > 0) EditDelete(CursorPos - 1, CursorPos);
+  if (Text.CursorPos > 0) EditDelete(Text.CursorPos - 1, Text.CursorPos);
 }
 
 void DeleteForward() {
-  if (CursorPos < TextLength) EditDelete(CursorPos, CursorPos + 1);
+  if (Text.CursorPos < Text.TextLength) EditDelete(Text.CursorPos, Text.CursorPos + 1);
 }
 
 void DeleteToLineStart() {
-  const int32_t finish = CursorPos;
+  const int32_t finish = Text.CursorPos;
   GoHome();
-  DeleteRange(CursorPos, finish);
+  DeleteRange(Text.CursorPos, finish);
 }
 
 void DeleteToLineEnd() {
-  const int32_t start = CursorPos;
+  const int32_t start = Text.CursorPos;
   GoEnd();
-  DeleteRange(start, CursorPos);
+  DeleteRange(start, Text.CursorPos);
 }
 
 // The line with its carriage return; the last line has none, so only its text goes.
 void DeleteLine() {
   GoHome();
-  const int32_t start = CursorPos;
+  const int32_t start = Text.CursorPos;
   GoEnd();
   GoRight();
-  DeleteRange(start, CursorPos);
+  DeleteRange(start, Text.CursorPos);
 }
 
 void DeleteToTextStart() {
-  DeleteRange(0, CursorPos);
+  DeleteRange(0, Text.CursorPos);
 }
 void DeleteToTextEnd() {
-  DeleteRange(CursorPos, TextLength);
+  DeleteRange(Text.CursorPos, Text.TextLength);
 }
 
 void MoveLeft() {
@@ -82,23 +71,23 @@ void MoveRight() {
   GoRight();
 }
 void MoveToTextStart() {
-  CursorPos = 0;
+  Text.CursorPos = 0;
 }
 void MoveToTextEnd() {
-  CursorPos = TextLength;
+  Text.CursorPos = Text.TextLength;
 }
 
 // IsWord leaves the cursor after the word and MarkPos at its start; swapping them lands on the
 // start. A cursor already on that start goes on to the previous word.
 void WordLeft() {
-  const int32_t origin = CursorPos;
+  const int32_t origin = Text.CursorPos;
   for (;;) {
     if (IsWord()) {
-      std::swap(CursorPos, MarkPos);
-      if (CursorPos != origin) return;
+      std::swap(Text.CursorPos, Text.MarkPos);
+      if (Text.CursorPos != origin) return;
     }
     if (!GoLeft()) {
-      MarkFlags = 0;
+      Text.MarkFlags = 0;
       return;
     }
   }
@@ -110,7 +99,7 @@ void WordRight() {
   for (;;) {
     if (IsWord()) return;
     if (!GoRight()) {
-      MarkFlags = 0;
+      Text.MarkFlags = 0;
       return;
     }
   }
@@ -118,8 +107,8 @@ void WordRight() {
 
 // The first of consecutive vertical moves fixes the column the following ones aim for.
 void KeepColumn() {
-  if (ColumnFlags == 0) ColumnMemory = GetColumn();
-  ColumnFlags = 2;
+  if (Text.ColumnFlags == 0) Text.ColumnMemory = GetColumn();
+  Text.ColumnFlags = 2;
 }
 
 void LineUp() {
@@ -139,27 +128,27 @@ void LineDown() {
 // or a far drag take seconds.
 void RepeatLineMove(void (*move)(), int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
-    const int32_t before = CursorPos;
+    const int32_t before = Text.CursorPos;
     move();
-    if (CursorPos == before) return;
+    if (Text.CursorPos == before) return;
   }
 }
 
 void PageUp() {
-  if (CursorPos != TopPos) {
-    CursorPos = TopPos;
+  if (Text.CursorPos != Text.TopPos) {
+    Text.CursorPos = Text.TopPos;
     return;
   }
-  RepeatLineMove(GoUp, VisibleRows);
+  RepeatLineMove(GoUp, View.VisibleRows);
 }
 
 // First to the last whole row; from there, or below it, a page further.
 void PageDown() {
-  const int32_t cursor = CursorPos;
-  CursorPos = TopPos;
-  RepeatLineMove(GoDown, VisibleRows - 1);
-  if (cursor < CursorPos) return;
-  RepeatLineMove(GoDown, VisibleRows);
+  const int32_t cursor = Text.CursorPos;
+  Text.CursorPos = Text.TopPos;
+  RepeatLineMove(GoDown, View.VisibleRows - 1);
+  if (cursor < Text.CursorPos) return;
+  RepeatLineMove(GoDown, View.VisibleRows);
 }
 
 template <Command Move>
@@ -195,30 +184,30 @@ bool IsTyped(uint8_t character) {
 enum ClickKind : uint8_t { SingleClick, DoubleClick, TripleClick };
 
 ClickKind RecordPress(uint32_t tick) {
-  ClickTimes[2] = ClickTimes[1];
-  ClickTimes[1] = ClickTimes[0];
-  ClickTimes[0] = tick;
-  if (ClickTimes[0] - ClickTimes[1] >= MultiClickTime) return SingleClick;
-  return ClickTimes[1] - ClickTimes[2] < MultiClickTime ? TripleClick : DoubleClick;
+  Input.ClickTimes[2] = Input.ClickTimes[1];
+  Input.ClickTimes[1] = Input.ClickTimes[0];
+  Input.ClickTimes[0] = tick;
+  if (Input.ClickTimes[0] - Input.ClickTimes[1] >= MultiClickTime) return SingleClick;
+  return Input.ClickTimes[1] - Input.ClickTimes[2] < MultiClickTime ? TripleClick : DoubleClick;
 }
 
 void StartDrag() {
-  ColumnFlags = 0;
-  MarkFlags = 1;
-  MarkPos = CursorPos;
-  MouseSelecting = true;
+  Text.ColumnFlags = 0;
+  Text.MarkFlags = 1;
+  Text.MarkPos = Text.CursorPos;
+  Text.MouseSelecting = true;
 }
 
 void SelectWord() {
-  MarkFlags = IsWord() ? 1 : 0;
+  Text.MarkFlags = IsWord() ? 1 : 0;
 }
 
 void SelectLine() {
   GoHome();
-  MarkPos = CursorPos;
+  Text.MarkPos = Text.CursorPos;
   GoEnd();
   GoRight();
-  MarkFlags = 1;
+  Text.MarkFlags = 1;
 }
 
 // Indexed by ClickKind.
@@ -226,7 +215,7 @@ constexpr Command ClickActions[] = {StartDrag, SelectWord, SelectLine};
 
 // The start of the line shown in row (the last line when row lies below the text).
 void GoToRow(int32_t row) {
-  CursorPos = TopPos;
+  Text.CursorPos = Text.TopPos;
   RepeatLineMove(GoDown, row);
 }
 
@@ -254,21 +243,21 @@ bool DragTo(int32_t x, int32_t y) {
   bool outside = false;
   int32_t row = 0;
   if (MouseInRows(y, row)) {
-    ColumnMemory = GetColumn();
+    Text.ColumnMemory = GetColumn();
     GoToRow(row);
     MatchColumn();
-    ScrollRows = 0;
+    Input.ScrollRows = 0;
   } else {
-    ScrollRows = row;
+    Input.ScrollRows = row;
     outside = true;
   }
   int32_t column = 0;
   if (MouseInColumns(x, column)) {
-    ColumnMemory = column;
+    Text.ColumnMemory = column;
     MatchColumn();
-    ScrollColumns = 0;
+    Input.ScrollColumns = 0;
   } else {
-    ScrollColumns = column;
+    Input.ScrollColumns = column;
     outside = true;
   }
   return outside;
@@ -276,19 +265,19 @@ bool DragTo(int32_t x, int32_t y) {
 
 // A horizontal auto-scroll step never leaves the cursor's line.
 void ScrollCursorColumns() {
-  for (int32_t i = 0; i < -ScrollColumns; ++i) {
+  for (int32_t i = 0; i < -Input.ScrollColumns; ++i) {
     if (GoLeft() && EditRead() == Cr) GoRight();
   }
-  for (int32_t i = 0; i < ScrollColumns; ++i) {
+  for (int32_t i = 0; i < Input.ScrollColumns; ++i) {
     if (EditRead() != Cr) GoRight();
   }
-  if (ScrollColumns != 0) ColumnMemory = GetColumn();
+  if (Input.ScrollColumns != 0) Text.ColumnMemory = GetColumn();
 }
 
 void ScrollCursorRows() {
-  RepeatLineMove(GoUp, -ScrollRows);
-  RepeatLineMove(GoDown, ScrollRows);
-  if (ScrollRows != 0) MatchColumn();
+  RepeatLineMove(GoUp, -Input.ScrollRows);
+  RepeatLineMove(GoDown, Input.ScrollRows);
+  if (Input.ScrollRows != 0) MatchColumn();
 }
 
 // The selection with a line feed after every carriage return, as other programs expect.
@@ -320,21 +309,15 @@ void InsertClipboardText() {
 
 }  // namespace
 
-void SetClipboard(Clipboard* clipboard) {
-  TheClipboard = clipboard;
-}
-void SetSelectTimer(SelectTimer* timer) {
-  DragTimer = timer;
-}
+ClipboardScope::ClipboardScope(Clipboard& clipboard) : ScopedAssignment(TheClipboard, &clipboard) {}
+SelectTimerScope::SelectTimerScope(SelectTimer& timer) : ScopedAssignment(DragTimer, &timer) {}
 
 void ResetClickTimes() {
-  ClickTimes[0] = 0;
-  ClickTimes[1] = 500;
-  ClickTimes[2] = 1000;
+  Input.ClickTimes = InputState{}.ClickTimes;
 }
 
 void FormKeyDown(Key key, bool shift, bool ctrl) {
-  if (MouseSelecting) return;
+  if (Text.MouseSelecting) return;
   const KeyBinding& binding = KeyMap[static_cast<size_t>(key)];
   const Command command = binding.Columns[(shift ? 1 : 0) + (ctrl ? 2 : 0)];
   if (command == nullptr) return;
@@ -344,7 +327,7 @@ void FormKeyDown(Key key, bool shift, bool ctrl) {
 }
 
 void FormKeyPress(uint8_t character) {
-  if (MouseSelecting || !IsTyped(character)) return;
+  if (Text.MouseSelecting || !IsTyped(character)) return;
   DeleteSelection();
   EditInsert(character);
   DecFlags();
@@ -357,16 +340,16 @@ void FormMouseDown(MouseButton button, int32_t x, int32_t y, uint32_t tick) {
   int32_t row = 0;
   if (button != MouseButton::Left || !MouseInColumns(x, column) || !MouseInRows(y, row)) return;
   GoToRow(row);
-  ColumnMemory = column;
+  Text.ColumnMemory = column;
   MatchColumn();
   ClickActions[kind]();
   Refresh();
 }
 
 bool FormMouseMove(int32_t x, int32_t y) {
-  const bool overText =
-      x >= TextArea.Left && x < TextArea.Right && y >= TextArea.Top && y < TextArea.Bottom;
-  if (!MouseSelecting) return overText;
+  const bool overText = x >= View.TextArea.Left && x < View.TextArea.Right &&
+                        y >= View.TextArea.Top && y < View.TextArea.Bottom;
+  if (!Text.MouseSelecting) return overText;
   const bool outside = DragTo(x, y);
   if (!outside) Refresh();
   if (DragTimer != nullptr) DragTimer->SetEnabled(outside);
@@ -375,13 +358,13 @@ bool FormMouseMove(int32_t x, int32_t y) {
 
 void FormMouseUp(MouseButton button) {
   if (button != MouseButton::Left) return;
-  MouseSelecting = false;
+  Text.MouseSelecting = false;
   if (DragTimer != nullptr) DragTimer->SetEnabled(false);
 }
 
 void FormMouseWheel(int32_t delta) {
   const Key key = delta > 0 ? Key::Up : Key::Down;
-  for (int32_t i = 0; i <= VisibleRows / 8; ++i) FormKeyDown(key, false, false);
+  for (int32_t i = 0; i <= View.VisibleRows / 8; ++i) FormKeyDown(key, false, false);
 }
 
 void SelectTimerTick() {
@@ -391,15 +374,17 @@ void SelectTimerTick() {
 }
 
 bool MouseInColumns(int32_t x, int32_t& column) {
-  if (!MouseInCells(x, TextArea.Left, MarginX, VisibleColumns, CharWidth, CharWidth / 2, column)) {
+  if (!MouseInCells(x, View.TextArea.Left, View.MarginX, View.VisibleColumns, View.CharWidth,
+                    View.CharWidth / 2, column)) {
     return false;
   }
-  column += LeftColumn;
+  column += Text.LeftColumn;
   return true;
 }
 
 bool MouseInRows(int32_t y, int32_t& row) {
-  return MouseInCells(y, TextArea.Top, MarginY, VisibleRows, CharHeight, 0, row);
+  return MouseInCells(y, View.TextArea.Top, View.MarginY, View.VisibleRows, View.CharHeight, 0,
+                      row);
 }
 
 void CopyToClipBoard() {

@@ -2,8 +2,11 @@
 // by a refresh.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "files/scoped_assignment.h"
 
 namespace editor {
 
@@ -37,13 +40,24 @@ class SelectTimer {
   virtual void SetEnabled(bool enabled) = 0;
 };
 
-void SetClipboard(Clipboard* clipboard);
-void SetSelectTimer(SelectTimer* timer);
+// Makes clipboard the editor's clipboard, timer its drag timer, while the scope lasts; without
+// them Cut, Copy and Paste do nothing and a drag does not scroll.
+class ClipboardScope : files::ScopedAssignment<Clipboard*> {
+ public:
+  explicit ClipboardScope(Clipboard& clipboard);
+};
+class SelectTimerScope : files::ScopedAssignment<SelectTimer*> {
+ public:
+  explicit SelectTimerScope(SelectTimer& timer);
+};
 
-extern int32_t ScrollColumns;
-extern int32_t ScrollRows;
-extern uint32_t ClickTimes[3];  // newest first
-void ResetClickTimes();         // 0, 500, 1000, as at window show
+struct InputState {
+  int32_t ScrollColumns = 0;
+  int32_t ScrollRows = 0;
+  std::array<uint32_t, 3> ClickTimes = {0, 500, 1000};  // newest first
+};
+extern InputState Input;
+void ResetClickTimes();  // 0, 500, 1000, as at window show
 
 void FormKeyDown(Key key, bool shift, bool ctrl);
 // A typed character (tab, CR, 32..126 and 128..255 are typed; the others are ignored).

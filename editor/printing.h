@@ -16,19 +16,22 @@ constexpr int32_t MinSections = 1;
 constexpr int32_t MaxSections = 24;
 
 // The print settings, kept while the program runs.
-extern int32_t AllLines;
-extern int32_t SelectionLines;
-extern int32_t FontSize;
-extern int32_t Sections;
-extern int32_t SectionColumns;
-extern int32_t PageLines;
-extern int32_t PrintCharWidth;
-extern int32_t PrintCharHeight;
-extern int32_t PrintLeft;
-extern int32_t PrintTop;
-extern uint8_t RangeSelection;  // 0 all lines, 1 the selected lines
-extern int32_t PrintLines;
-extern int32_t PrintPages;
+struct PrintState {
+  int32_t AllLines = 0;
+  int32_t SelectionLines = 0;
+  int32_t FontSize = StartFontSize;
+  int32_t Sections = MinSections;
+  int32_t SectionColumns = 0;
+  int32_t PageLines = 0;
+  int32_t PrintCharWidth = 0;
+  int32_t PrintCharHeight = 0;
+  int32_t PrintLeft = 0;
+  int32_t PrintTop = 0;
+  uint8_t RangeSelection = 0;  // 0 all lines, 1 the selected lines
+  int32_t PrintLines = 0;
+  int32_t PrintPages = 0;
+};
+extern PrintState Print;
 
 // Lines of the whole text: none when it is empty, else one more than its carriage returns.
 int32_t CountAllLines();

@@ -1,47 +1,19 @@
 #include "editor/text_buffer.h"
 
-#include <array>
 #include <cstring>
 
 namespace editor {
 
 uint8_t EditBuffer[EditBufferSize];
-uint8_t* TextBuf = EditBuffer;
-int32_t TextBufSize = EditBufferSize;
-int32_t TextLength = 0;
-int32_t GapPos = 0;
-int32_t CursorPos = 0;
-int32_t MarkPos = 0;
-uint8_t MarkFlags = 0;
-int32_t ColumnMemory = 0;
-uint8_t ColumnFlags = 0;
-bool Modified = false;
-
-int32_t TopPos = 0;
-int32_t LeftColumn = 0;
-bool MouseSelecting = false;
+TextState Text;
 
 namespace {
 
 constexpr int32_t TabStopBits = 7;  // tab stops every 8 columns
 constexpr int32_t WordBytes = 4;    // gap moves copy four bytes at a time
 
-constexpr std::array<bool, 256> WordCharacters = [] {
-  std::array<bool, 256> table{};
-  for (int c = '0'; c <= '9'; ++c) table[c] = true;
-  for (int c = 'A'; c <= 'Z'; ++c) table[c] = true;
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
-  table['_'] = true;
-  return table;
-}();
-
 bool IsWordCharacter(uint8_t byte) {
   return WordCharacters[byte];
-}
-
-// The bytes the editor's own text may hold.
-bool IsTextByte(uint8_t byte) {
-  return byte >= 32 || byte == Tab || byte == Cr;
 }
 
 // The column after byte, standing at column.
@@ -50,11 +22,7 @@ int32_t NextColumn(int32_t column, uint8_t byte) {
 }
 
 int32_t GapSize() {
-  return TextBufSize - TextLength;
-}
-
-int32_t PhysicalIndex(int32_t pos) {
-  return pos < GapPos ? pos : pos + GapSize();
+  return Text.TextBufSize - Text.TextLength;
 }
 
 void CopyWord(uint8_t* to, const uint8_t* from) {
@@ -88,24 +56,24 @@ LoadedByte ClassifyLoadedByte(uint8_t byte, uint8_t previous) {
 }  // namespace
 
 uint8_t EditRead() {
-  if (CursorPos == TextLength) return 0;
-  return TextBuf[PhysicalIndex(CursorPos)];
+  if (Text.CursorPos == Text.TextLength) return 0;
+  return TextByte(Text.CursorPos);
 }
 
 bool GoLeft() {
-  if (CursorPos == 0) return false;
-  --CursorPos;
+  if (Text.CursorPos == 0) return false;
+  --Text.CursorPos;
   return true;
 }
 
 bool GoRight() {
-  if (CursorPos == TextLength) return false;
-  ++CursorPos;
+  if (Text.CursorPos == Text.TextLength) return false;
+  ++Text.CursorPos;
   return true;
 }
 
 void GoHome() {
-  while (CursorPos > 0 && TextBuf[PhysicalIndex(CursorPos - 1)] != Cr) --CursorPos;
+  while (Text.CursorPos > 0 && TextByte(Text.CursorPos - 1) != Cr) --Text.CursorPos;
 }
 
 void GoEnd() {
@@ -126,23 +94,23 @@ void GoDown() {
 }
 
 void EditSlice() {
-  int32_t distance = CursorPos - GapPos;
+  int32_t distance = Text.CursorPos - Text.GapPos;
   if (distance > 0) {
-    MoveDown(TextBuf + GapPos, TextBuf + GapPos + GapSize(), distance);
+    MoveDown(Text.TextBuf + Text.GapPos, Text.TextBuf + Text.GapPos + GapSize(), distance);
   } else if (distance < 0) {
-    MoveUp(TextBuf + CursorPos + GapSize(), TextBuf + CursorPos, -distance);
+    MoveUp(Text.TextBuf + Text.CursorPos + GapSize(), Text.TextBuf + Text.CursorPos, -distance);
   }
-  GapPos = CursorPos;
+  Text.GapPos = Text.CursorPos;
 }
 
 void EditInsert(uint8_t byte) {
-  if (TextLength == TextBufSize) return;
+  if (Text.TextLength == Text.TextBufSize) return;
   EditSlice();
-  TextBuf[CursorPos] = byte;
-  ++GapPos;
-  ++TextLength;
-  ++CursorPos;
-  Modified = true;
+  Text.TextBuf[Text.CursorPos] = byte;
+  ++Text.GapPos;
+  ++Text.TextLength;
+  ++Text.CursorPos;
+  Text.Modified = true;
 }
 
 void EditInsertString(const char* text) {
@@ -150,18 +118,18 @@ void EditInsertString(const char* text) {
 }
 
 void EditDelete(int32_t start, int32_t finish) {
-  CursorPos = start;
+  Text.CursorPos = start;
   EditSlice();
-  TextLength -= finish - start;
-  MarkFlags = 0;
-  Modified = true;
+  Text.TextLength -= finish - start;
+  Text.MarkFlags = 0;
+  Text.Modified = true;
 }
 
 int32_t GetColumn() {
-  int32_t cursor = CursorPos;
+  int32_t cursor = Text.CursorPos;
   GoHome();
   int32_t column = 0;
-  for (; CursorPos < cursor; ++CursorPos) column = NextColumn(column, EditRead());
+  for (; Text.CursorPos < cursor; ++Text.CursorPos) column = NextColumn(column, EditRead());
   return column;
 }
 
@@ -169,19 +137,19 @@ void MatchColumn() {
   GoHome();
   int32_t column = 0;
   // At the end of the text the column would only count up to ColumnMemory without moving.
-  while (column < ColumnMemory && CursorPos < TextLength) {
+  while (column < Text.ColumnMemory && Text.CursorPos < Text.TextLength) {
     uint8_t byte = EditRead();
     if (byte == Cr) break;
     column = NextColumn(column, byte);
     GoRight();
   }
   // The target fell inside a tab's span: land before the tab.
-  if (column > ColumnMemory) GoLeft();
+  if (column > Text.ColumnMemory) GoLeft();
 }
 
 void ResetColumn() {
-  LeftColumn = 0;
-  ColumnFlags = 0;
+  Text.LeftColumn = 0;
+  Text.ColumnFlags = 0;
 }
 
 bool IsWord() {
@@ -192,29 +160,29 @@ bool IsWord() {
       break;
     }
   }
-  MarkPos = CursorPos;
+  Text.MarkPos = Text.CursorPos;
   while (GoRight() && IsWordCharacter(EditRead())) {
   }
   return true;
 }
 
 void SetMark() {
-  if (MarkFlags == 0) MarkPos = CursorPos;
-  MarkFlags = 2;
+  if (Text.MarkFlags == 0) Text.MarkPos = Text.CursorPos;
+  Text.MarkFlags = 2;
 }
 
 void DecFlags() {
-  MarkFlags >>= 1;
-  ColumnFlags >>= 1;
+  Text.MarkFlags >>= 1;
+  Text.ColumnFlags >>= 1;
 }
 
 bool IsSelection() {
-  return MarkFlags != 0 && CursorPos != MarkPos;
+  return Text.MarkFlags != 0 && Text.CursorPos != Text.MarkPos;
 }
 
 bool GetSelection(int32_t& start, int32_t& finish) {
-  start = CursorPos < MarkPos ? CursorPos : MarkPos;
-  finish = CursorPos < MarkPos ? MarkPos : CursorPos;
+  start = Text.CursorPos < Text.MarkPos ? Text.CursorPos : Text.MarkPos;
+  finish = Text.CursorPos < Text.MarkPos ? Text.MarkPos : Text.CursorPos;
   return IsSelection();
 }
 
@@ -223,41 +191,31 @@ bool DeleteSelection() {
   int32_t finish = 0;
   bool selected = GetSelection(start, finish);
   if (selected) EditDelete(start, finish);
-  MarkFlags = 0;
+  Text.MarkFlags = 0;
   return selected;
 }
 
 void ResetText() {
-  CursorPos = 0;
-  GapPos = 0;
-  TextLength = 0;
-  MarkPos = 0;
-  TopPos = 0;
-  LeftColumn = 0;
-  ColumnMemory = 0;
-  MarkFlags = 0;
-  ColumnFlags = 0;
-  Modified = false;
-  MouseSelecting = false;
+  Text = {.TextBuf = Text.TextBuf, .TextBufSize = Text.TextBufSize};
 }
 
 // Every dropped byte is deleted where the cursor stands, so the gap follows the cursor along the
 // text and each deletion moves only the bytes kept since the previous one.
 void StripLinefeeds() {
   uint8_t previous = 0;
-  CursorPos = 0;
-  while (CursorPos != TextLength) {
+  Text.CursorPos = 0;
+  while (Text.CursorPos != Text.TextLength) {
     uint8_t byte = EditRead();
     switch (ClassifyLoadedByte(byte, previous)) {
       case LoadedByte::Keep:
-        ++CursorPos;
+        ++Text.CursorPos;
         break;
       case LoadedByte::Drop:
-        EditDelete(CursorPos, CursorPos + 1);
+        EditDelete(Text.CursorPos, Text.CursorPos + 1);
         break;
       case LoadedByte::BecomeCr:
-        TextBuf[PhysicalIndex(CursorPos)] = Cr;
-        ++CursorPos;
+        Text.TextBuf[PhysicalIndex(Text.CursorPos)] = Cr;
+        ++Text.CursorPos;
         break;
     }
     previous = byte;
@@ -266,19 +224,19 @@ void StripLinefeeds() {
 
 // A full buffer drops the line feeds that do not fit; those lines keep their CR alone.
 void InsertLineFeeds() {
-  CursorPos = 0;
-  while (CursorPos != TextLength) {
+  Text.CursorPos = 0;
+  while (Text.CursorPos != Text.TextLength) {
     uint8_t byte = EditRead();
-    ++CursorPos;
+    ++Text.CursorPos;
     if (byte == Cr) EditInsert(Lf);
   }
 }
 
 void UseStorage(uint8_t* buffer, int32_t capacity, int32_t length) {
-  TextBuf = buffer;
-  TextBufSize = capacity;
-  TextLength = length;
-  GapPos = length;
+  Text.TextBuf = buffer;
+  Text.TextBufSize = capacity;
+  Text.TextLength = length;
+  Text.GapPos = length;
 }
 
 }  // namespace editor

@@ -2,34 +2,66 @@
 // the build driver and the ROM tools work through. Plain C++: no window code.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace editor {
 
 constexpr int32_t EditBufferSize = 10000000;
 
-// Text storage. Logical offsets 0..GapPos-1 lie at TextBuf[0..GapPos-1]; GapPos..TextLength-1
-// lie at the end of the storage, at offset + TextBufSize - TextLength.
+// The 10 MB storage stays an array of its own, apart from the record: a record holding it could
+// not be reset by assigning a fresh one without a copy of it on the stack.
 extern uint8_t EditBuffer[EditBufferSize];
-extern uint8_t* TextBuf;  // EditBuffer, or a compiler output buffer while a view mode is shown
-extern int32_t TextBufSize;
-extern int32_t TextLength;
-extern int32_t GapPos;
-extern int32_t CursorPos;
-extern int32_t MarkPos;
-extern uint8_t MarkFlags;  // 0 no selection, 2 set by this command, 1 left from the previous one
-extern int32_t ColumnMemory;
-extern uint8_t ColumnFlags;
-extern bool Modified;
 
-// View state the text commands reset with the text (used by the display and the mouse).
-extern int32_t TopPos;      // offset of the first displayed row, always a line start
-extern int32_t LeftColumn;  // first displayed column
-extern bool MouseSelecting;
+// The text and the editor state that goes with it. Logical offsets 0..GapPos-1 lie at
+// TextBuf[0..GapPos-1]; GapPos..TextLength-1 lie at the end of the storage, at offset +
+// TextBufSize - TextLength.
+struct TextState {
+  uint8_t* TextBuf = EditBuffer;  // or a compiler output buffer while a view mode is shown
+  int32_t TextBufSize = EditBufferSize;
+  int32_t TextLength = 0;
+  int32_t GapPos = 0;
+  int32_t CursorPos = 0;
+  int32_t MarkPos = 0;
+  uint8_t MarkFlags = 0;  // 0 no selection, 2 set by this command, 1 left from the previous one
+  int32_t ColumnMemory = 0;
+  uint8_t ColumnFlags = 0;
+  bool Modified = false;
+  // View state the text commands reset with the text (used by the display and the mouse).
+  int32_t TopPos = 0;      // offset of the first displayed row, always a line start
+  int32_t LeftColumn = 0;  // first displayed column
+  bool MouseSelecting = false;
+};
+extern TextState Text;
+
+// Where the byte at logical offset pos lies in the storage.
+inline int32_t PhysicalIndex(int32_t pos) {
+  return pos < Text.GapPos ? pos : pos + Text.TextBufSize - Text.TextLength;
+}
+
+// The byte at logical offset pos, read through the gap.
+inline uint8_t TextByte(int32_t pos) {
+  return Text.TextBuf[PhysicalIndex(pos)];
+}
 
 constexpr uint8_t Tab = 9;
 constexpr uint8_t Lf = 10;
 constexpr uint8_t Cr = 13;
+
+// The bytes of a word (word moves, double clicks, Word Only): letters, digits and "_".
+constexpr std::array<bool, 256> WordCharacters = [] {
+  std::array<bool, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
+  table['_'] = true;
+  return table;
+}();
+
+// The bytes the editor's own text may hold.
+constexpr bool IsTextByte(uint8_t byte) {
+  return byte >= 32 || byte == Tab || byte == Cr;
+}
 
 uint8_t EditRead();
 bool GoLeft();
@@ -52,7 +84,8 @@ bool IsSelection();
 bool GetSelection(int32_t& start, int32_t& finish);
 bool DeleteSelection();
 
-// Empties the text and resets the editor state (the window's NewFile also redraws).
+// Empties the text and resets the editor state; the storage stays the one in use (the window's
+// NewFile also redraws).
 void ResetText();
 // Keeps tab, CR and 32..255: a CR LF pair becomes one CR and a lone LF a CR, other bytes go
 // (whether an LF is paired depends on the byte before it as loaded, as in files::CleanLoadedText).

@@ -133,20 +133,10 @@ TEditorForm::TEditorForm() : surface_(new QWidget(this)) {
   selectTimerClock_.setObjectName("SelectTimer");
   selectTimerClock_.setInterval(SelectTimerInterval);
   connect(&selectTimerClock_, &QTimer::timeout, this, [] { editor::SelectTimerTick(); });
-
-  editor::SetCanvas(this);
-  editor::SetEditorHost(this);
-  editor::SetClipboard(&clipboard_);
-  editor::SetSelectTimer(&selectTimer_);
 }
 
-// The editor's state outlives the window: nothing may draw or ask through it any more.
 TEditorForm::~TEditorForm() {
   surface_->removeEventFilter(this);
-  editor::SetCanvas(nullptr);
-  editor::SetEditorHost(nullptr);
-  editor::SetSelectTimer(nullptr);
-  editor::SetClipboard(nullptr);
 }
 
 void TEditorForm::SetProgressForm(TProgressForm* progress) {
@@ -155,8 +145,8 @@ void TEditorForm::SetProgressForm(TProgressForm* progress) {
 
 void TEditorForm::FormShow(const std::vector<std::string>& arguments) {
   editor::ResetClickTimes();
-  editor::EditorFontName = editor::DefaultEditorFontName;
-  editor::EditorFontSize = editor::DefaultEditorFontSize;
+  editor::View.EditorFontName = editor::DefaultEditorFontName;
+  editor::View.EditorFontSize = editor::DefaultEditorFontSize;
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   move(screen.topLeft());
   resize(screen.width() / 2, screen.height() * 15 / 16);

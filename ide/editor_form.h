@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "editor/canvas.h"
+#include "editor/display.h"
 #include "editor/editor_host.h"
+#include "editor/file_modes.h"
 #include "editor/input.h"
 
 class QMenu;
@@ -219,6 +221,12 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
   QTimer selectTimerClock_{this};
   FormSelectTimer selectTimer_{selectTimerClock_};
   FormClipboard clipboard_;
+  // The editor draws, asks, copies and scrolls through the window while it exists; its state
+  // outlives the window, and nothing may reach the window through it afterwards.
+  editor::CanvasScope canvasScope_{*this};
+  editor::EditorHostScope editorHostScope_{*this};
+  editor::ClipboardScope clipboardScope_{clipboard_};
+  editor::SelectTimerScope selectTimerScope_{selectTimer_};
 
   std::array<QAction*, ItemCount> items_{};
   // Whether each item is enabled: Qt reports every hidden action as disabled.

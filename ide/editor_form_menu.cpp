@@ -48,7 +48,7 @@ class FormRunHost final : public ide::RunHost {
   }
   void ShowObjectInfo() override {
     TInfoForm info(&form_);
-    info.ShowObjectInfo(form_, compiler::Interface, builder::CompileFileName);
+    info.ShowObjectInfo(form_, compiler::Interface, builder::Build.CompileFileName);
   }
   void ShowError(const std::string& message) override { form_.ShowError(message); }
   void ShowInformation(const std::string& message) override {
@@ -95,9 +95,8 @@ class MenuEscape final : public QObject {
 
 void RunCommand(TEditorForm& form, void (*command)(ide::RunHost&)) {
   FormRunHost host(form);
-  loader::SetLoaderHost(&host);
+  loader::LoaderHostScope scope(host);
   command(host);
-  loader::SetLoaderHost(nullptr);
 }
 
 // A find/replace command with the cursor hidden; its message is an information box.
@@ -404,5 +403,6 @@ void TEditorForm::HelpInfoClick() {
   editor::EditorBuildHost host(*this);
   builder::SetDirectories(host);
   TAboutForm about(this);
-  about.ShowAbout(builder::TopDir, builder::CurrentDir, builder::LibraryDir);
+  about.ShowAbout(builder::Folders.TopDir, builder::Folders.CurrentDir,
+                  builder::Folders.LibraryDir);
 }

@@ -34,7 +34,7 @@ class FormPrintHost final : public editor::PrintHost {
   // character as if cancelled.
   void BeginDocument() override {
     QPrinter& printer = settings_.Printer();
-    status_.Start(editor::PrintPages);
+    status_.Start(editor::Print.PrintPages);
     printer.setDocName(editor::ApplicationTitle);
     failed_ = !painter_.begin(&printer);
     if (failed_) {
@@ -81,7 +81,7 @@ class FormPrintHost final : public editor::PrintHost {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix("pdf");
-    const QString name = QFile::decodeName(QByteArray::fromStdString(editor::FileName));
+    const QString name = QFile::decodeName(QByteArray::fromStdString(editor::Files.FileName));
     dialog.selectFile(QFileInfo(name).completeBaseName() + ".pdf");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     settings_.Printer().setOutputFileName(dialog.selectedFiles().first());

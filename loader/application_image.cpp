@@ -18,7 +18,7 @@ using compiler::Interface;
 // The interpreter's 5,024 bytes from the library folder; empty when it is missing or of another
 // size, which has been shown.
 std::vector<uint8_t> ReadInterpreter(LoaderHost& host) {
-  const std::string path = builder::LibraryDir + InterpreterFileName;
+  const std::string path = builder::Folders.LibraryDir + InterpreterFileName;
   std::vector<uint8_t> interpreter;
   if (!files::FileExists(path)) {
     host.ShowError("The Brel2 interpreter " + path + " is missing.");
@@ -48,7 +48,7 @@ std::optional<uint32_t> ComposeBrelImage(LoaderHost& host) {
 }  // namespace
 
 bool WriteApplicationImage(LoaderHost& host, uint32_t length) {
-  files::FileResult written = WriteImageFile(ImageFileName(builder::CompileFileName), length);
+  files::FileResult written = WriteImageFile(ImageFileName(builder::Build.CompileFileName), length);
   if (!written.Ok) host.ShowError(written.Error);
   return written.Ok;
 }

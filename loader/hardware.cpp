@@ -11,9 +11,7 @@
 
 namespace loader {
 
-char HardwareVersion = 0;
-bool CheckOnly = false;
-uint8_t LoaderKey[LoaderKeySize];
+HardwareState Hardware;
 
 namespace {
 
@@ -90,10 +88,10 @@ void ProbeVersion() {
   FlushTx();
   uint8_t reply[sizeof VersionReply];
   for (uint8_t& byte : reply) byte = ReceiveByte();
-  HardwareVersion = static_cast<char>(reply[VersionIndex]);
+  Hardware.HardwareVersion = static_cast<char>(reply[VersionIndex]);
   reply[VersionIndex] = 'X';
   if (std::memcmp(reply, VersionReply, sizeof reply) != 0) HardwareLost();
-  if (CheckOnly) {
+  if (Hardware.CheckOnly) {
     ResetChip();
     ClosePort();
   }
@@ -102,7 +100,7 @@ void ProbeVersion() {
 // Probes ComPort; when it could not be opened, keeps the reason under its number.
 bool ProbeNoting(std::map<int32_t, std::string>& unopened) {
   if (CheckHardware()) return true;
-  if (std::string detail = OpenFailureDetail(); !detail.empty()) unopened[ComPort] = detail;
+  if (std::string detail = OpenFailureDetail(); !detail.empty()) unopened[Link.ComPort] = detail;
   return false;
 }
 
@@ -115,7 +113,7 @@ std::vector<std::string> Reasons(const std::map<int32_t, std::string>& unopened)
 
 [[noreturn]] void InvalidVersion() {
   HardwareError("Invalid Hardware Version " +
-                std::to_string(static_cast<unsigned char>(HardwareVersion)) + " Found on");
+                std::to_string(static_cast<unsigned char>(Hardware.HardwareVersion)) + " Found on");
 }
 
 bool IsSignedLoaderVersion(char version) {
@@ -126,8 +124,8 @@ bool IsSignedLoaderVersion(char version) {
 
 void InitLoaderKey() {
   const char* text = std::getenv("GORSAL_LOADER_KEY");
-  if (text != nullptr && ParseKey(text, LoaderKey)) return;
-  std::memcpy(LoaderKey, DefaultLoaderKey, LoaderKeySize);
+  if (text != nullptr && ParseKey(text, Hardware.LoaderKey)) return;
+  std::memcpy(Hardware.LoaderKey, DefaultLoaderKey, LoaderKeySize);
 }
 
 std::string HardwareDescription(char version) {
@@ -141,14 +139,14 @@ uint32_t RamLimit(char version) {
 }
 
 bool CheckHardware() {
-  ReportErrors = false;
+  Link.ReportErrors = false;
   bool found = true;
   try {
     ProbeVersion();
   } catch (const HardwareAbort&) {
     found = false;
   }
-  ReportErrors = true;
+  Link.ReportErrors = true;
   return found;
 }
 
@@ -157,25 +155,25 @@ void FindHardware() {
     host->ShowProgress("Hardware");
     host->SetProgressStatus("");
   }
-  const int32_t lastPort = ComPort;
+  const int32_t lastPort = Link.ComPort;
   std::map<int32_t, std::string> unopened;
   ShowStatus("Checking " + PortName());
   if (ProbeNoting(unopened)) return;
   for (int32_t port = ComPortMax; port >= ComPortMin; --port) {
     if (port == lastPort) continue;
-    ComPort = port;
+    Link.ComPort = port;
     ShowStatus("Checking " + PortName());
     if (ProbeNoting(unopened)) return;
   }
-  ComPort = ComPortMax;
+  Link.ComPort = ComPortMax;
   HardwareError("No hardware found on COM1 through", Reasons(unopened));
 }
 
 void LoadRam(uint32_t imageLength) {
-  CheckOnly = false;
+  Hardware.CheckOnly = false;
   FindHardware();
   // Only the RAM-download versions 'A' to 'F' have a RAM limit.
-  const uint32_t limit = RamLimit(HardwareVersion);
+  const uint32_t limit = RamLimit(Hardware.HardwareVersion);
   if (limit == 0) InvalidVersion();
   ShowStatus("Loading Loader");
   const uint32_t count = imageLength < limit ? imageLength : limit;
@@ -194,13 +192,19 @@ void LoadRam(uint32_t imageLength) {
   HideProgressWindow();
 }
 
+// The signed-loader hardware takes its loader through an exchange of its own, which this program
+// does not speak: beside the check and the text download it knows no command to send the loader
+// with. So the loader is prepared and not sent. Its signature is computed into the last 32 of its
+// 2,048 bytes in the RAM image, which then holds the whole signed loader; the flush writes nothing,
+// as nothing has been staged since the check, and the port is closed as after every exchange, the
+// chip found and checked but not loaded.
 void LoadLoader() {
-  CheckOnly = false;
+  Hardware.CheckOnly = false;
   FindHardware();
-  if (!IsSignedLoaderVersion(HardwareVersion)) InvalidVersion();
+  if (!IsSignedLoaderVersion(Hardware.HardwareVersion)) InvalidVersion();
   uint8_t* signature = RamImage + LoaderCodeSize;
-  if (HardwareVersion == SignedVersionFirst) {
-    Sha256Digest digest = HmacSha256(LoaderKey, LoaderKeySize, RamImage, LoaderCodeSize);
+  if (Hardware.HardwareVersion == SignedVersionFirst) {
+    Sha256Digest digest = HmacSha256(Hardware.LoaderKey, LoaderKeySize, RamImage, LoaderCodeSize);
     std::memcpy(signature, digest.data(), LoaderSignatureSize);
   } else {
     // Eight 32-bit words of value 1, least significant byte first.
@@ -213,11 +217,11 @@ void LoadLoader() {
 }
 
 void ShowHardware() {
-  CheckOnly = true;
+  Hardware.CheckOnly = true;
   FindHardware();
   HideProgressWindow();
-  const std::string description = HardwareDescription(HardwareVersion);
-  if (PortOpen) ClosePort();
+  const std::string description = HardwareDescription(Hardware.HardwareVersion);
+  if (Link.PortOpen) ClosePort();
   if (LoaderHost* host = CurrentLoaderHost()) {
     host->ShowInformation("Hardware found on " + PortName() + ".\r\r" + description);
   }

@@ -7,11 +7,15 @@
 
 namespace loader {
 
-extern char HardwareVersion;
-extern bool CheckOnly;
 constexpr uint32_t LoaderKeySize = 16;
-// Set by InitLoaderKey from the variable GORSAL_LOADER_KEY (32 hex digits) or the default.
-extern uint8_t LoaderKey[LoaderKeySize];
+
+struct HardwareState {
+  char HardwareVersion = 0;
+  bool CheckOnly = false;
+  // Set by InitLoaderKey from the variable GORSAL_LOADER_KEY (32 hex digits) or the default.
+  uint8_t LoaderKey[LoaderKeySize]{};
+};
+extern HardwareState Hardware;
 void InitLoaderKey();
 
 bool CheckHardware();

@@ -18,9 +18,7 @@
 
 namespace loader {
 
-int32_t ComPort = 1;
-bool PortOpen = false;
-bool ReportErrors = true;
+LinkState Link;
 
 bool LineControl::SetDtr(int fd, bool on) {
   int lines = TIOCM_DTR;
@@ -32,15 +30,6 @@ void LineControl::Purge(int fd) {
 }
 
 namespace {
-
-int ComHandle = -1;
-uint8_t TxBuffer[StagingSize];
-uint32_t TxCount = 0;
-uint8_t RxBuffer[StagingSize];
-uint32_t RxPos = 0;
-uint32_t RxCount = 0;
-
-std::string OpenFailureLine;
 
 LoaderHost* Host = nullptr;
 LineControl SystemLineControl;
@@ -54,8 +43,8 @@ constexpr short LineGoneEvents = POLLHUP | POLLERR | POLLNVAL;
 
 // Closes the port, shows text when errors are reported, and ends the running command.
 [[noreturn]] void Abort(const std::string& text) {
-  if (PortOpen) ClosePort();
-  if (ReportErrors && Host != nullptr) {
+  if (Link.PortOpen) ClosePort();
+  if (Link.ReportErrors && Host != nullptr) {
     Host->HideProgress();
     Host->ShowError(text);
   }
@@ -107,20 +96,20 @@ std::string OpenFailureReason(const std::string& device, int error) {
 }
 
 [[noreturn]] void OpenFailure(const std::string& device, int error) {
-  OpenFailureLine = PortName() + " (" + device + "): " + OpenFailureReason(device, error);
-  HardwareError("Unable to open", {OpenFailureLine});
+  Link.OpenFailureLine = PortName() + " (" + device + "): " + OpenFailureReason(device, error);
+  HardwareError("Unable to open", {Link.OpenFailureLine});
 }
 
 // Waits at most ms for input and reads what has arrived; false when the line has hung up, its
 // device has gone or the read failed. A line that polls readable but reads nothing has hung up.
 bool ReadWithin(uint32_t ms) {
-  RxPos = 0;
-  RxCount = 0;
-  pollfd watch{ComHandle, POLLIN, 0};
+  Link.RxPos = 0;
+  Link.RxCount = 0;
+  pollfd watch{Link.ComHandle, POLLIN, 0};
   if (poll(&watch, 1, static_cast<int>(ms)) <= 0) return true;
-  const ssize_t count = read(ComHandle, RxBuffer, StagingSize);
+  const ssize_t count = read(Link.ComHandle, Link.RxBuffer, StagingSize);
   if (count > 0) {
-    RxCount = static_cast<uint32_t>(count);
+    Link.RxCount = static_cast<uint32_t>(count);
     return true;
   }
   return count < 0 && (errno == EAGAIN || errno == EINTR) && (watch.revents & LineGoneEvents) == 0;
@@ -132,7 +121,7 @@ void ReadOrFail(uint32_t ms) {
 
 // Waits at most ms until the port takes more bytes; the next write tells how the line is.
 void WaitWritable(uint32_t ms) {
-  pollfd watch{ComHandle, POLLOUT, 0};
+  pollfd watch{Link.ComHandle, POLLOUT, 0};
   poll(&watch, 1, static_cast<int>(ms));
 }
 
@@ -162,20 +151,16 @@ void ApplyLineSetting(int fd) {
 
 }  // namespace
 
-void SetLoaderHost(LoaderHost* host) {
-  Host = host;
-}
+LoaderHostScope::LoaderHostScope(LoaderHost& host) : ScopedAssignment(Host, &host) {}
 
 LoaderHost* CurrentLoaderHost() {
   return Host;
 }
 
-void SetLineControl(LineControl* control) {
-  Lines = control != nullptr ? control : &SystemLineControl;
-}
+LineControlScope::LineControlScope(LineControl& control) : ScopedAssignment(Lines, &control) {}
 
 std::string PortName() {
-  return "COM" + std::to_string(ComPort);
+  return "COM" + std::to_string(Link.ComPort);
 }
 
 std::vector<std::string> UsbSerialDevices(const std::string& directory) {
@@ -195,13 +180,13 @@ std::string DevicePath(int32_t port) {
 }
 
 std::string OpenFailureDetail() {
-  return OpenFailureLine;
+  return Link.OpenFailureLine;
 }
 
 void OpenPort() {
-  PortOpen = false;
-  OpenFailureLine.clear();
-  const std::string device = DevicePath(ComPort);
+  Link.PortOpen = false;
+  Link.OpenFailureLine.clear();
+  const std::string device = DevicePath(Link.ComPort);
   if (device.empty()) HardwareError("Unable to open");
   // The port stays non-blocking: neither a missing carrier (the open), nor a device that never
   // answers (a pseudo-terminal's master side reads block whatever VMIN says), nor one that takes
@@ -214,27 +199,27 @@ void OpenPort() {
     OpenFailure(device, error);
   }
   ApplyLineSetting(fd);
-  ComHandle = fd;
-  TxCount = 0;
-  RxPos = 0;
-  RxCount = 0;
-  PortOpen = true;
+  Link.ComHandle = fd;
+  Link.TxCount = 0;
+  Link.RxPos = 0;
+  Link.RxCount = 0;
+  Link.PortOpen = true;
 }
 
 void ClosePort() {
-  if (ComHandle >= 0) {
-    ioctl(ComHandle, TIOCNXCL);
+  if (Link.ComHandle >= 0) {
+    ioctl(Link.ComHandle, TIOCNXCL);
     // A close waits until the driver has sent what it holds; on a stalled line that wait is long.
-    tcflush(ComHandle, TCOFLUSH);
-    close(ComHandle);
+    tcflush(Link.ComHandle, TCOFLUSH);
+    close(Link.ComHandle);
   }
-  ComHandle = -1;
-  PortOpen = false;
+  Link.ComHandle = -1;
+  Link.PortOpen = false;
 }
 
 void SendByte(uint8_t byte) {
-  TxBuffer[TxCount++] = byte;
-  if (TxCount == StagingSize) FlushTx();
+  Link.TxBuffer[Link.TxCount++] = byte;
+  if (Link.TxCount == StagingSize) FlushTx();
 }
 
 void SendString(const char* text) {
@@ -246,8 +231,8 @@ void SendString(const char* text) {
 void FlushTx() {
   uint32_t sent = 0;
   uint32_t progressAt = TickCount();
-  while (sent < TxCount) {
-    const ssize_t written = write(ComHandle, TxBuffer + sent, TxCount - sent);
+  while (sent < Link.TxCount) {
+    const ssize_t written = write(Link.ComHandle, Link.TxBuffer + sent, Link.TxCount - sent);
     if (written < 0 && errno != EAGAIN && errno != EINTR) HardwareError("Unable to write to");
     if (written > 0) {
       sent += static_cast<uint32_t>(written);
@@ -258,7 +243,7 @@ void FlushTx() {
     if (left == 0) HardwareError("Transmit stall on");
     WaitWritable(left);
   }
-  TxCount = 0;
+  Link.TxCount = 0;
 }
 
 // The line is watched for the whole limit, not only until the driver's queue is empty: a
@@ -269,7 +254,7 @@ void AwaitSent() {
     if (!ReadWithin(left)) HardwareLost();
   }
   int queued = 0;
-  if (ioctl(ComHandle, TIOCOUTQ, &queued) != 0) HardwareLost();
+  if (ioctl(Link.ComHandle, TIOCOUTQ, &queued) != 0) HardwareLost();
   if (queued > 0) HardwareError("Transmit stall on");
 }
 
@@ -280,24 +265,24 @@ void ReadPort() {
 uint8_t ReceiveByte() {
   const uint32_t start = TickCount();
   for (;;) {
-    if (RxPos == RxCount) ReadOrFail(Remaining(start, ReceiveLimitMs));
-    if (RxPos < RxCount) return RxBuffer[RxPos++];
+    if (Link.RxPos == Link.RxCount) ReadOrFail(Remaining(start, ReceiveLimitMs));
+    if (Link.RxPos < Link.RxCount) return Link.RxBuffer[Link.RxPos++];
     if (TickCount() - start >= ReceiveLimitMs) HardwareLost();
   }
 }
 
 void ResetChip() {
   Delay(10);
-  Lines->SetDtr(ComHandle, true);
+  Lines->SetDtr(Link.ComHandle, true);
   Delay(10);
-  Lines->SetDtr(ComHandle, false);
+  Lines->SetDtr(Link.ComHandle, false);
   Delay(10);
-  Lines->Purge(ComHandle);
+  Lines->Purge(Link.ComHandle);
   do ReadPort();
-  while (RxCount != 0);
+  while (Link.RxCount != 0);
   Delay(10);
   do ReadPort();
-  while (RxCount != 0);
+  while (Link.RxCount != 0);
 }
 
 void Delay(uint32_t ms) {

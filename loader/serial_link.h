@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "files/scoped_assignment.h"
+
 namespace loader {
 
 constexpr int32_t ComPortMin = 1;
@@ -18,9 +20,19 @@ constexpr uint32_t ReceiveLimitMs = 250;
 // watched after the last byte of a download.
 constexpr uint32_t TransmitLimitMs = 250;
 
-extern int32_t ComPort;  // n of the port COMn
-extern bool PortOpen;
-extern bool ReportErrors;  // cleared while ports are probed: errors then abort silently
+struct LinkState {
+  int32_t ComPort = 1;  // n of the port COMn
+  bool PortOpen = false;
+  bool ReportErrors = true;  // cleared while ports are probed: errors then abort silently
+  int ComHandle = -1;
+  uint8_t TxBuffer[StagingSize]{};
+  uint32_t TxCount = 0;
+  uint8_t RxBuffer[StagingSize]{};
+  uint32_t RxPos = 0;
+  uint32_t RxCount = 0;
+  std::string OpenFailureLine;  // see OpenFailureDetail
+};
+extern LinkState Link;
 
 // Thrown by HardwareError once the error is shown (or not, while probing): the running command
 // ends silently. Command handlers and the probe catch it.
@@ -36,7 +48,11 @@ class LoaderHost {
   virtual void SetProgressStatus(const std::string& status) = 0;
   virtual void HideProgress() = 0;
 };
-void SetLoaderHost(LoaderHost* host);
+// Makes host the loader's window while the scope lasts; without one errors are not shown.
+class LoaderHostScope : files::ScopedAssignment<LoaderHost*> {
+ public:
+  explicit LoaderHostScope(LoaderHost& host);
+};
 LoaderHost* CurrentLoaderHost();
 
 // The port's modem lines and driver queues; replaced in tests to record the reset sequence.
@@ -48,7 +64,12 @@ class LineControl {
   // Discards the driver's receive and transmit queues.
   virtual void Purge(int fd);
 };
-void SetLineControl(LineControl* control);  // nullptr: the real ioctl/tcflush calls
+// Makes control the port's line control while the scope lasts; outside one the real ioctl and
+// tcflush calls are made.
+class LineControlScope : files::ScopedAssignment<LineControl*> {
+ public:
+  explicit LineControlScope(LineControl& control);
+};
 
 // "COM" + ComPort.
 std::string PortName();

@@ -33,15 +33,10 @@ std::string WorkingPath(const std::string& name) {
   return Host().CurrentDirectory() + name;
 }
 
-void Refresh() {
-  editor::HideCursor();
-  editor::ShowCursor();
-}
-
 // File New; false when the save prompt was cancelled or the save failed, leaving the edits.
 bool NewFile() {
   editor::FileNew();
-  return !editor::Modified;
+  return !editor::Text.Modified;
 }
 
 bool Shown(const files::FileResult& result) {
@@ -61,7 +56,7 @@ bool ComposeWorkingRom() {
 std::string DefaultBooterSource() {
   editor::EditorBuildHost host(Host());
   builder::SetDirectories(host);
-  return builder::LibraryDir + BooterSourceName;
+  return builder::Folders.LibraryDir + BooterSourceName;
 }
 
 bool SaveLakerFile(int m) {
@@ -102,7 +97,7 @@ bool RunComposeRom(const std::string& booterSource) {
   if (!editor::LoadEditorFile(source)) return false;
   if (!editor::Compile(builder::SearchCurrent, KasmProgram)) return false;
   if (!NewFile()) return false;
-  return ComposeRom(files::ChangeFileExt(builder::CompileFileName, "obj"));
+  return ComposeRom(files::ChangeFileExt(builder::Build.CompileFileName, "obj"));
 }
 
 bool RunMapRom() {
@@ -110,7 +105,7 @@ bool RunMapRom() {
   editor::SetFilename(WorkingPath(MapFileName));
   if (!ComposeWorkingRom()) return false;
   InsertRomMap();
-  Refresh();
+  editor::Refresh();
   return true;
 }
 
@@ -118,7 +113,7 @@ bool RunLakerRom() {
   if (!ComposeWorkingRom()) return false;
   bool saved = true;
   for (int m = 0; m < RomMemories && saved; ++m) saved = SaveLakerFile(m);
-  Refresh();
+  editor::Refresh();
   return saved;
 }
 
@@ -139,7 +134,7 @@ bool Make8x12Font() {
   BmpPicture picture;
   if (!ReadFontPicture(picture)) return false;
   InsertFontText(picture);
-  Refresh();
+  editor::Refresh();
   return true;
 }
 

@@ -12,9 +12,8 @@ class TAboutForm final : public QDialog {
   explicit TAboutForm(QWidget* owner);
 
   // Shows the three folders, centres the window on the screen and shows it modally until a key
-  // or Okay closes it. Help Info calls this with builder::TopDir, builder::CurrentDir and
-  // builder::LibraryDir just after builder::SetDirectories, so that they are current even before
-  // the first compile.
+  // or Okay closes it. Help Info calls this with the three folders of builder::Folders just
+  // after builder::SetDirectories, so that they are current even before the first compile.
   void ShowAbout(const std::string& topDir, const std::string& currentDir,
                  const std::string& libraryDir);
   // The three path labels alone, in that order.

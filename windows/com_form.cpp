@@ -81,11 +81,11 @@ int32_t TComForm::ShowComPortWindow(const QWidget& owner) {
   client.moveCenter(owner.geometry().center());
   setGeometry(client);
   exec();
-  return loader::ComPort;
+  return loader::Link.ComPort;
 }
 
 void TComForm::FormActivate() {
-  position_ = loader::ComPort;
+  position_ = loader::Link.ComPort;
   portLabel_->setText(QString::fromStdString(loader::PortName()));
 }
 
@@ -95,7 +95,7 @@ void TComForm::ArrowClick(int32_t step) {
 }
 
 void TComForm::SetPort() {
-  loader::ComPort = position_;
+  loader::Link.ComPort = position_;
   portLabel_->setText(QString::fromStdString(loader::PortName()));
 }
 

@@ -12,11 +12,11 @@ class TComForm final : public QDialog {
  public:
   explicit TComForm(QWidget* owner);
 
-  // Centres the window on owner and shows it modally, starting from loader::ComPort; returns
-  // the port number chosen, which loader::ComPort already holds. The Run menu's change-port
-  // command calls this.
+  // Centres the window on owner and shows it modally, starting from loader::Link.ComPort;
+  // returns the port number chosen, which loader::Link.ComPort already holds. The Run menu's
+  // change-port command calls this.
   int32_t ShowComPortWindow(const QWidget& owner);
-  // What activation does: the arrows' position and the label from loader::ComPort.
+  // What activation does: the arrows' position and the label from loader::Link.ComPort.
   void FormActivate();
 
   int32_t Position() const { return position_; }

@@ -138,8 +138,8 @@ bool TFindReplaceForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFindReplaceForm::StoreSettings() {
-  editor::FindSettings.FindText = Bytes(*findMemo_);
-  editor::FindSettings.ReplaceText = Bytes(*replaceMemo_);
-  editor::FindSettings.FromStart = startCheckBox_->isChecked();
-  editor::FindSettings.WordOnly = wordCheckBox_->isChecked();
+  editor::FindReplace.FindText = Bytes(*findMemo_);
+  editor::FindReplace.ReplaceText = Bytes(*replaceMemo_);
+  editor::FindReplace.FromStart = startCheckBox_->isChecked();
+  editor::FindReplace.WordOnly = wordCheckBox_->isChecked();
 }

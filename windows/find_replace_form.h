@@ -1,6 +1,6 @@
 // The find/replace window: the find and replace texts, From Start and Word Only, and the button
 // that says what to do with them. Created once and kept, so its texts and check boxes keep their
-// values between uses; each close copies them into editor::FindSettings.
+// values between uses; each close copies them into editor::FindReplace.
 #pragma once
 
 #include <QDialog>

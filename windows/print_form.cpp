@@ -134,7 +134,7 @@ TPrintForm::TPrintForm(QWidget* owner)
 }
 
 QFont TPrintForm::PrintFont() {
-  return FixedPitchFont(editor::EditorFontName, editor::FontSize);
+  return FixedPitchFont(editor::View.EditorFontName, editor::Print.FontSize);
 }
 
 bool TPrintForm::Execute() {
@@ -154,11 +154,13 @@ void TPrintForm::FormActivate() {
   printerList_->clear();
   printerList_->addItems(names);
   printerList_->setCurrentIndex(names.indexOf(currentPrinter_));
-  (editor::SelectionLines > 0 ? selectionRadio_ : allRadio_)->setChecked(true);
+  (editor::Print.SelectionLines > 0 ? selectionRadio_ : allRadio_)->setChecked(true);
   const bool landscape = printer_.pageLayout().orientation() == QPageLayout::Landscape;
   (landscape ? landscapeRadio_ : portraitRadio_)->setChecked(true);
-  fontSizeEdit_->setValue(std::clamp(editor::FontSize, editor::MinFontSize, editor::MaxFontSize));
-  sectionsEdit_->setValue(std::clamp(editor::Sections, editor::MinSections, editor::MaxSections));
+  fontSizeEdit_->setValue(
+      std::clamp(editor::Print.FontSize, editor::MinFontSize, editor::MaxFontSize));
+  sectionsEdit_->setValue(
+      std::clamp(editor::Print.Sections, editor::MinSections, editor::MaxSections));
   suppressed_ = false;
   UpdateSettings();
 }
@@ -182,11 +184,11 @@ void TPrintForm::UpdateSettings() {
   if (printer_.pageLayout().orientation() != orientation) {
     printer_.setPageOrientation(orientation);
   }
-  editor::FontSize = fontSizeEdit_->value();
+  editor::Print.FontSize = fontSizeEdit_->value();
   const QFontMetrics metrics(PrintFont(), &printer_);
-  editor::PrintCharWidth = metrics.horizontalAdvance(QLatin1Char('X'));
-  editor::PrintCharHeight = metrics.height();
-  editor::Sections = sectionsEdit_->value();
+  editor::Print.PrintCharWidth = metrics.horizontalAdvance(QLatin1Char('X'));
+  editor::Print.PrintCharHeight = metrics.height();
+  editor::Print.Sections = sectionsEdit_->value();
   editor::ComputePrintLayout(printer_.width(), printer_.height(),
                              selectionRadio_->isChecked() ? 1 : 0);
   columnsLabel_->setText(QString::fromStdString(editor::ColumnsLabel()));

@@ -203,8 +203,8 @@ TEST_F(BuildDriverTest, BuildCompilesTheTreeBottomUpAndReloadsTheFileShown) {
   EXPECT_EQ(Read("current/main.TXT"),
             std::string(Interface.DocBuffer, Interface.DocBuffer + Interface.DocLength));
   EXPECT_STREQ(Interface.SourceFileName, "main.brel2");
-  EXPECT_EQ(builder::CompileFileName, Path("current/main.brel2"));
-  EXPECT_EQ(builder::NestingDepth, 0);
+  EXPECT_EQ(builder::Build.CompileFileName, Path("current/main.brel2"));
+  EXPECT_EQ(builder::Build.NestingDepth, 0);
 }
 
 TEST_F(BuildDriverTest, SubObjectsAreTakenFromTheFirstFolderOfTheirTreesOrder) {
@@ -653,9 +653,9 @@ TEST(SetDirectories, TakesEachFolderWithItsDelimiter) {
     host.Top = c.Top;
     host.Program = c.Program;
     builder::SetDirectories(host);
-    EXPECT_EQ(builder::TopDir, c.TopDir) << c.File;
-    EXPECT_EQ(builder::CurrentDir, c.CurrentDir) << c.File;
-    EXPECT_EQ(builder::LibraryDir, c.LibraryDir) << c.File;
+    EXPECT_EQ(builder::Folders.TopDir, c.TopDir) << c.File;
+    EXPECT_EQ(builder::Folders.CurrentDir, c.CurrentDir) << c.File;
+    EXPECT_EQ(builder::Folders.LibraryDir, c.LibraryDir) << c.File;
   }
 }
 

@@ -17,22 +17,14 @@
 
 extern char** environ;
 
+#include "tests/cli/gorsalc_outcome.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using cli_test::Outcome;
+using cli_test::ReadText;
 
 const std::string Source = "CON\n  A = 1\n";
 const std::string Listing =

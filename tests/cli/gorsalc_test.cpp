@@ -7,20 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/cli/gorsalc_outcome.h"
+
 namespace {
 
-struct Outcome {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using cli_test::Outcome;
+using cli_test::ReadText;
 
 class GorsalcTest : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/gorsalc_outcome.h"
 #include "tests/loader/simulated_chip.h"
 
 extern char** environ;
@@ -25,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using cli_test::ReadText;
 using loader::testing::IsolatedComPorts;
 using loader::testing::SimulatedChip;
 using loader::testing::VersionReply;
@@ -47,13 +49,6 @@ struct Invocation {
   std::map<int, std::string> Ports;  // GORSAL_COMn for the run; the other ports have no device
   bool AsNobody = false;
 };
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The environment of the run: this one's, with the COM port variables of the run only.
 std::vector<std::string> RunEnvironment(const Invocation& run) {

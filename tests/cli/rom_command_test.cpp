@@ -10,22 +10,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/cli/gorsalc_outcome.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using cli_test::Outcome;
+using cli_test::ReadText;
 
 // A white picture of the font grid, 288 x 52 pixels of 24 bits, bottom-up.
 std::string WhiteFontPicture() {

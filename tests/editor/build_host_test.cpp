@@ -23,18 +23,16 @@ class BuildHostTest : public editor_test::EditorFolderTest {
  protected:
   BuildHostTest() : EditorFolderTest("gorsal_build_host_") {}
 
-  void Refresh() {
-    editor::HideCursor();
-    editor::ShowCursor();
-  }
+  void Refresh() { editor::Refresh(); }
 
   // The file shown, its text, cursor, selection and scroll position, and whether it is modified.
   std::string Shown() const {
-    return window_.Short(editor::FileName) + " [" + EditorText() + "] cursor " +
-           std::to_string(editor::CursorPos) + " mark " + std::to_string(editor::MarkPos) +
-           " flags " + std::to_string(editor::MarkFlags) + " top " +
-           std::to_string(editor::TopPos) + " left " + std::to_string(editor::LeftColumn) +
-           (editor::Modified ? " modified" : "") + " / " + window_.Caption;
+    return window_.Short(editor::Files.FileName) + " [" + EditorText() + "] cursor " +
+           std::to_string(editor::Text.CursorPos) + " mark " +
+           std::to_string(editor::Text.MarkPos) + " flags " +
+           std::to_string(editor::Text.MarkFlags) + " top " + std::to_string(editor::Text.TopPos) +
+           " left " + std::to_string(editor::Text.LeftColumn) +
+           (editor::Text.Modified ? " modified" : "") + " / " + window_.Caption;
   }
 };
 
@@ -92,14 +90,14 @@ TEST_F(BuildHostTest, UnsavedEditsComeBackHoweverTheBuildEnds) {
     }
     ASSERT_TRUE(editor::LoadEditorFile(Path("k.brel2")));
     // Enough typed to scroll down and right, and a selection.
-    editor::CursorPos = editor::TextLength;
+    editor::Text.CursorPos = editor::Text.TextLength;
     for (int i = 0; i < 40; i++) editor::EditInsertString("' a note\r");
     editor::EditInsertString(("' " + std::string(100, '-')).c_str());
-    editor::MarkPos = editor::CursorPos - 4;
-    editor::MarkFlags = 1;
+    editor::Text.MarkPos = editor::Text.CursorPos - 4;
+    editor::Text.MarkFlags = 1;
     Refresh();
-    ASSERT_GT(editor::TopPos, 0);
-    ASSERT_GT(editor::LeftColumn, 0);
+    ASSERT_GT(editor::Text.TopPos, 0);
+    ASSERT_GT(editor::Text.LeftColumn, 0);
     const std::string before = Shown();
     window_.Log.clear();
     window_.ErrorScenes.clear();
@@ -117,7 +115,7 @@ TEST_F(BuildHostTest, UnsavedEditsComeBackHoweverTheBuildEnds) {
       EXPECT_EQ(scene.Selected, "----") << "the text is back before the box";
       EXPECT_EQ(window_.Short(scene.Status), c.Status);
     }
-    EXPECT_TRUE(editor::DisplayEnabled);
+    EXPECT_TRUE(editor::View.DisplayEnabled);
     EXPECT_FALSE(window_.ProgressShown);
   }
 }
@@ -125,7 +123,7 @@ TEST_F(BuildHostTest, UnsavedEditsComeBackHoweverTheBuildEnds) {
 // The error's file is shown from its start, and the error scrolled into view as a cursor move
 // scrolls: within the first rows nothing scrolls, further down its line is the last whole row.
 TEST_F(BuildHostTest, CompileErrorIsScrolledIntoViewFromTheTopOfItsFile) {
-  std::vector<int> errorLines = {3, editor::VisibleRows, editor::VisibleRows + 1, 80};
+  std::vector<int> errorLines = {3, editor::View.VisibleRows, editor::View.VisibleRows + 1, 80};
   for (int errorLine : errorLines) {
     SCOPED_TRACE(errorLine);
     std::string source = "DAT\r\n";
@@ -135,18 +133,18 @@ TEST_F(BuildHostTest, CompileErrorIsScrolledIntoViewFromTheTopOfItsFile) {
     }
     Write("k.brel2", source);
     ASSERT_TRUE(editor::LoadEditorFile(Path("k.brel2")));
-    editor::CursorPos = editor::TextLength;  // the view at the end, away from the error
+    editor::Text.CursorPos = editor::Text.TextLength;  // the view at the end, away from the error
     Refresh();
     window_.Log.clear();
 
     EXPECT_FALSE(editor::Compile(2, 1));
     EXPECT_EQ(window_.Log, std::vector<std::string>{"compile error Undefined symbol."});
-    const int firstRow = std::max(1, errorLine - editor::VisibleRows + 1);
+    const int firstRow = std::max(1, errorLine - editor::View.VisibleRows + 1);
     const std::string text = EditorText();
     int32_t top = 0;
     for (int line = 1; line < firstRow; line++) top = text.find('\r', top) + 1;
-    EXPECT_EQ(editor::TopPos, top);
-    EXPECT_EQ(editor::CursorRow, errorLine - firstRow);
+    EXPECT_EQ(editor::Text.TopPos, top);
+    EXPECT_EQ(editor::View.CursorRow, errorLine - firstRow);
     ASSERT_EQ(window_.ErrorScenes.size(), 1u);
     EXPECT_EQ(window_.ErrorScenes[0].Selected, "nowhere");
     window_.ErrorScenes.clear();

@@ -28,15 +28,14 @@ class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetText();
-    DisplayEnabled = true;
-    FullRepaint = false;
-    BlinkCount = 0;
-    BlinkEnabled = false;
-    CursorRow = 0;
-    CursorColumn = 0;
-    EditorFontName = DefaultEditorFontName;
-    EditorFontSize = DefaultEditorFontSize;
-    SetCanvas(&canvas_);
+    View.DisplayEnabled = true;
+    View.FullRepaint = false;
+    View.BlinkCount = 0;
+    View.BlinkEnabled = false;
+    View.CursorRow = 0;
+    View.CursorColumn = 0;
+    View.EditorFontName = DefaultEditorFontName;
+    View.EditorFontSize = DefaultEditorFontSize;
   }
 
   void Resize(int32_t width = StandardWidth, int32_t height = StandardHeight,
@@ -49,21 +48,17 @@ class DisplayTest : public ::testing::Test {
   static void SetText(const std::string& text, int32_t gap, int32_t cursor) {
     ResetText();
     EditInsertString(text.c_str());
-    CursorPos = gap;
+    Text.CursorPos = gap;
     EditSlice();
-    CursorPos = cursor;
-  }
-
-  static void Refresh() {
-    HideCursor();
-    ShowCursor();
+    Text.CursorPos = cursor;
   }
 
   // The text in logical order, read through the gap.
-  static std::string Text() {
+  static std::string WholeText() {
     std::string text;
-    for (int32_t i = 0; i < TextLength; ++i) {
-      text += static_cast<char>(TextBuf[i < GapPos ? i : i + TextBufSize - TextLength]);
+    for (int32_t i = 0; i < Text.TextLength; ++i) {
+      text += static_cast<char>(
+          Text.TextBuf[i < Text.GapPos ? i : i + Text.TextBufSize - Text.TextLength]);
     }
     return text;
   }
@@ -76,6 +71,7 @@ class DisplayTest : public ::testing::Test {
   }
 
   RecordingCanvas canvas_;
+  CanvasScope canvasScope_{canvas_};
 };
 
 using DisplayGeometry = DisplayTest;
@@ -107,20 +103,20 @@ TEST_F(DisplayGeometry, FollowsTheClientAreaAndTheFont) {
     canvas_.Height = c.Height;
     canvas_.Clear();
     ResizeDisplay(c.ClientWidth, c.ClientHeight, c.StatusBar);
-    EXPECT_EQ(TextArea, c.Area);
-    EXPECT_EQ(CharWidth, c.Width);
-    EXPECT_EQ(CharHeight, c.Height);
-    EXPECT_EQ(MarginX, c.MarginX);
-    EXPECT_EQ(MarginY, c.MarginY);
-    EXPECT_EQ(VisibleColumns, c.Columns);
-    EXPECT_EQ(VisibleRows, c.Rows);
-    EXPECT_EQ(LineCells, c.Cells);
-    EXPECT_EQ(DisplayRows, c.Drawn);
-    EXPECT_EQ(DisplayBuf.size(), static_cast<size_t>((c.Drawn + 1) * c.Cells));
+    EXPECT_EQ(View.TextArea, c.Area);
+    EXPECT_EQ(View.CharWidth, c.Width);
+    EXPECT_EQ(View.CharHeight, c.Height);
+    EXPECT_EQ(View.MarginX, c.MarginX);
+    EXPECT_EQ(View.MarginY, c.MarginY);
+    EXPECT_EQ(View.VisibleColumns, c.Columns);
+    EXPECT_EQ(View.VisibleRows, c.Rows);
+    EXPECT_EQ(View.LineCells, c.Cells);
+    EXPECT_EQ(View.DisplayRows, c.Drawn);
+    EXPECT_EQ(View.DisplayBuf.size(), static_cast<size_t>((c.Drawn + 1) * c.Cells));
     EXPECT_EQ(canvas_.Fonts, (std::vector<RecordedFont>{{"Courier New", 10}}));
     // The empty text: one blank run a row, every row drawn.
     EXPECT_EQ(canvas_.Runs.size(), static_cast<size_t>(c.Drawn));
-    EXPECT_FALSE(FullRepaint);
+    EXPECT_FALSE(View.FullRepaint);
   }
 }
 
@@ -157,11 +153,11 @@ TEST_F(DisplayScroll, BringsTheCursorLineIntoTheWholeRows) {
     SCOPED_TRACE(c.Name);
     Resize(StandardWidth, c.ClientHeight, 0);
     SetText(NumberedLines(20), 0, c.Cursor);
-    TopPos = 4 * c.TopLine;
+    Text.TopPos = 4 * c.TopLine;
     Refresh();
-    EXPECT_EQ(TopPos, 4 * c.ExpectedTopLine);
-    EXPECT_EQ(CursorRow, c.ExpectedRow);
-    EXPECT_EQ(CursorPos, c.Cursor);
+    EXPECT_EQ(Text.TopPos, 4 * c.ExpectedTopLine);
+    EXPECT_EQ(View.CursorRow, c.ExpectedRow);
+    EXPECT_EQ(Text.CursorPos, c.Cursor);
   }
 }
 
@@ -173,7 +169,7 @@ TEST_F(DisplayScroll, EditsBeforeTheFirstRowKeepItAtALineStart) {
     std::string Text;
     int32_t Top;
     int32_t SelectionStart;  // the selection ends at the first row's start
-    FindReplaceSettings Settings;
+    FindReplaceState Settings;
     const char* (*Command)();
     std::string Result;
     int32_t ExpectedTop;
@@ -203,20 +199,20 @@ TEST_F(DisplayScroll, EditsBeforeTheFirstRowKeepItAtALineStart) {
     SCOPED_TRACE(c.Name);
     Resize();
     SetText(c.Text, 0, c.Top);
-    TopPos = c.Top;
+    Text.TopPos = c.Top;
     Refresh();
-    ASSERT_EQ(TopPos, c.Top);
-    MarkPos = c.SelectionStart;
-    MarkFlags = 1;
-    FindSettings = c.Settings;
+    ASSERT_EQ(Text.TopPos, c.Top);
+    Text.MarkPos = c.SelectionStart;
+    Text.MarkFlags = 1;
+    FindReplace = c.Settings;
     HideCursor();
     c.Command();
     ShowCursor();
-    EXPECT_EQ(Text(), c.Result);
-    EXPECT_EQ(TopPos, c.ExpectedTop);
-    EXPECT_EQ(CursorRow, c.ExpectedRow);
+    EXPECT_EQ(WholeText(), c.Result);
+    EXPECT_EQ(Text.TopPos, c.ExpectedTop);
+    EXPECT_EQ(View.CursorRow, c.ExpectedRow);
   }
-  FindSettings = {};
+  FindReplace = {};
 }
 
 TEST_F(DisplayScroll, BringsTheCursorColumnIntoView) {
@@ -239,12 +235,12 @@ TEST_F(DisplayScroll, BringsTheCursorColumnIntoView) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Resize(165, StandardHeight, StandardStatusBar);
-    ASSERT_EQ(VisibleColumns, 20);
+    ASSERT_EQ(View.VisibleColumns, 20);
     SetText(c.Line, 0, c.Cursor);
-    LeftColumn = c.LeftColumn;
+    Text.LeftColumn = c.LeftColumn;
     Refresh();
-    EXPECT_EQ(LeftColumn, c.ExpectedLeftColumn);
-    EXPECT_EQ(CursorColumn, c.ExpectedCursorColumn);
+    EXPECT_EQ(Text.LeftColumn, c.ExpectedLeftColumn);
+    EXPECT_EQ(View.CursorColumn, c.ExpectedCursorColumn);
   }
 }
 
@@ -286,10 +282,10 @@ TEST_F(DisplayRowBuilding, BuildsCellsFromTheText) {
     ASSERT_TRUE(c.Attributes.empty() || c.Attributes.size() == c.Chars.size());
     Resize();
     SetText(c.Text, c.Gap, c.Cursor);
-    MarkPos = c.Mark;
-    MarkFlags = c.Flags;
-    LeftColumn = c.LeftColumn;
-    std::vector<uint16_t> expected(LineCells, static_cast<uint16_t>(c.Fill << 8));
+    Text.MarkPos = c.Mark;
+    Text.MarkFlags = c.Flags;
+    Text.LeftColumn = c.LeftColumn;
+    std::vector<uint16_t> expected(View.LineCells, static_cast<uint16_t>(c.Fill << 8));
     for (size_t i = 0; i < c.Chars.size(); ++i) {
       const bool selected = !c.Attributes.empty() && c.Attributes[i] == '1';
       expected[i] =
@@ -297,7 +293,9 @@ TEST_F(DisplayRowBuilding, BuildsCellsFromTheText) {
     }
     int32_t pos = c.Pos;
     MakeDisplayLine(pos);
-    EXPECT_EQ(std::vector<uint16_t>(DisplayBuf.begin(), DisplayBuf.begin() + LineCells), expected);
+    EXPECT_EQ(
+        std::vector<uint16_t>(View.DisplayBuf.begin(), View.DisplayBuf.begin() + View.LineCells),
+        expected);
     EXPECT_EQ(pos, c.NextPos);
   }
 }
@@ -305,9 +303,9 @@ TEST_F(DisplayRowBuilding, BuildsCellsFromTheText) {
 TEST_F(DisplayDrawing, DrawsEachRowAsRunsOfEqualAttribute) {
   Resize();
   SetText("abcd\refgh", 9, 7);
-  MarkPos = 2;
-  MarkFlags = 1;
-  FullRepaint = true;
+  Text.MarkPos = 2;
+  Text.MarkFlags = 1;
+  View.FullRepaint = true;
   Refresh();
   const auto normal = [](int32_t x, int32_t y, Rect clip, std::string text) {
     return RecordedRun{x, y, clip, text, SystemColor::Window, SystemColor::WindowText, true};
@@ -332,7 +330,7 @@ TEST_F(DisplayDrawing, DrawsEachRowAsRunsOfEqualAttribute) {
 TEST_F(DisplayDrawing, FullRepaintDrawsTheSunkenFrameAndEveryRow) {
   Resize();
   SetText(NumberedLines(3), 0, 0);
-  FullRepaint = true;
+  View.FullRepaint = true;
   Refresh();
   const std::vector<RecordedLine> frame = {
       {399, 0, 0, 0, SystemColor::ButtonShadow},
@@ -342,7 +340,7 @@ TEST_F(DisplayDrawing, FullRepaintDrawsTheSunkenFrameAndEveryRow) {
   };
   EXPECT_EQ(canvas_.Lines, frame);
   EXPECT_EQ(RedrawnRows().size(), 18u);
-  EXPECT_FALSE(FullRepaint);
+  EXPECT_FALSE(View.FullRepaint);
 
   canvas_.Clear();
   Refresh();
@@ -362,28 +360,28 @@ TEST_F(DisplayDrawing, RedrawsOnlyTheRowsThatChanged) {
     if (row >= 5) below5.insert(row);
   }
   const Case cases[] = {
-      {"cursor moved along a line", [] { CursorPos = 2; }, {}},
+      {"cursor moved along a line", [] { Text.CursorPos = 2; }, {}},
       {"character typed",
        [] {
-         CursorPos = 4 * 2 + 1;
+         Text.CursorPos = 4 * 2 + 1;
          EditInsert('x');
        },
        {2}},
       {"selection over two lines",
        [] {
-         MarkPos = 4 * 3 + 1;
-         MarkFlags = 1;
-         CursorPos = 4 * 4 + 1;
+         Text.MarkPos = 4 * 3 + 1;
+         Text.MarkFlags = 1;
+         Text.CursorPos = 4 * 4 + 1;
        },
        {3, 4}},
       {"line end deleted", [] { EditDelete(4 * 5 + 3, 4 * 5 + 4); }, below5},
-      {"scrolled by one line", [] { CursorPos = 4 * 17; }, all},
+      {"scrolled by one line", [] { Text.CursorPos = 4 * 17; }, all},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Resize();
     SetText(NumberedLines(30), 0, 0);
-    FullRepaint = true;
+    View.FullRepaint = true;
     Refresh();
     canvas_.Clear();
     HideCursor();
@@ -396,18 +394,18 @@ TEST_F(DisplayDrawing, RedrawsOnlyTheRowsThatChanged) {
 TEST_F(DisplayDrawing, DisabledDisplayNeitherScrollsNorDraws) {
   Resize(StandardWidth, 85, 0);
   SetText(NumberedLines(20), 0, 4 * 15);
-  DisplayEnabled = false;
+  View.DisplayEnabled = false;
   HideCursor();
   ShowCursor();
   for (int tick = 0; tick < 8; ++tick) CursorTimerTick();
-  EXPECT_EQ(TopPos, 0);
+  EXPECT_EQ(Text.TopPos, 0);
   EXPECT_TRUE(canvas_.Runs.empty());
   EXPECT_TRUE(canvas_.Inversions.empty());
 
-  DisplayEnabled = true;
-  FullRepaint = true;
+  View.DisplayEnabled = true;
+  View.FullRepaint = true;
   ShowCursor();
-  EXPECT_EQ(TopPos, 4 * 11);
+  EXPECT_EQ(Text.TopPos, 4 * 11);
   EXPECT_EQ(canvas_.Lines.size(), 4u);
   EXPECT_EQ(canvas_.Inversions.size(), 2u);
 }
@@ -441,8 +439,8 @@ TEST_F(DisplayCursorBar, StraddlesTheLeftEdgeOfTheCursorCell) {
     canvas_.Width = c.Width;
     canvas_.Height = c.Height;
     Resize(c.ClientWidth, c.ClientHeight, c.StatusBar);
-    CursorRow = c.Row;
-    CursorColumn = c.Column;
+    View.CursorRow = c.Row;
+    View.CursorColumn = c.Column;
     ToggleCursor();
     EXPECT_EQ(canvas_.Inversions, c.Bar);
   }
@@ -462,7 +460,7 @@ TEST_F(DisplayCursorBar, BlinksOnAndOffEveryFourTicks) {
     const int32_t toggles = static_cast<int32_t>(canvas_.Inversions.size()) / 2;
     EXPECT_EQ(canvas_.ChangedCount, toggles);
     EXPECT_EQ(toggles % 2 == 0, onScreen[tick] == '1');
-    EXPECT_EQ((BlinkCount & 4) != 0, onScreen[tick] == '1');
+    EXPECT_EQ((View.BlinkCount & 4) != 0, onScreen[tick] == '1');
   }
   for (const RecordedInversion& line : canvas_.Inversions) {
     EXPECT_TRUE(line.X == 11 || line.X == 12) << line.X;
@@ -491,7 +489,7 @@ TEST_F(DisplayCursorBar, HideErasesTheBarOnlyWhileItIsOnScreen) {
     canvas_.Clear();
     for (int32_t hide = 0; hide < c.Hides; ++hide) HideCursor();
     EXPECT_EQ(canvas_.Inversions.size(), c.Inversions);
-    EXPECT_FALSE(BlinkEnabled);
+    EXPECT_FALSE(View.BlinkEnabled);
     for (int32_t tick = 0; tick < 8; ++tick) CursorTimerTick();
     EXPECT_EQ(canvas_.Inversions.size(), c.Inversions);
   }
@@ -503,13 +501,13 @@ TEST_F(DisplayCursorBar, MovesWithTheCursorFromOneRefreshToTheNext) {
   Refresh();
   canvas_.Clear();
   HideCursor();
-  CursorPos = 6;
+  Text.CursorPos = 6;
   ShowCursor();
   const std::vector<RecordedInversion> expected = {
       {11, 4, 20}, {12, 4, 20}, {19, 20, 36}, {20, 20, 36}};
   EXPECT_EQ(canvas_.Inversions, expected);
-  EXPECT_EQ(BlinkCount, 4);
-  EXPECT_TRUE(BlinkEnabled);
+  EXPECT_EQ(View.BlinkCount, 4);
+  EXPECT_TRUE(View.BlinkEnabled);
 }
 
 TEST_F(DisplayTextSize, ChangesTheSizeWithinItsRangeAndAlwaysRedraws) {
@@ -528,9 +526,9 @@ TEST_F(DisplayTextSize, ChangesTheSizeWithinItsRangeAndAlwaysRedraws) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Resize();
-    EditorFontSize = c.Size;
+    View.EditorFontSize = c.Size;
     c.Command();
-    EXPECT_EQ(EditorFontSize, c.Expected);
+    EXPECT_EQ(View.EditorFontSize, c.Expected);
     EXPECT_EQ(canvas_.Fonts, (std::vector<RecordedFont>{{"Courier New", c.Expected}}));
     EXPECT_EQ(canvas_.Lines.size(), 4u);
     EXPECT_EQ(RedrawnRows().size(), 18u);
@@ -542,9 +540,9 @@ TEST_F(DisplayTextSize, LaysOutTheSameClientAreaInTheNewFont) {
   canvas_.Width = 16;
   canvas_.Height = 32;
   TextBigger();
-  EXPECT_EQ(TextArea, (Rect{1, 1, 399, 279}));
-  EXPECT_EQ(VisibleColumns, (398 - 6) / 16);
-  EXPECT_EQ(VisibleRows, (278 - 6) / 32);
+  EXPECT_EQ(View.TextArea, (Rect{1, 1, 399, 279}));
+  EXPECT_EQ(View.VisibleColumns, (398 - 6) / 16);
+  EXPECT_EQ(View.VisibleRows, (278 - 6) / 32);
 }
 
 }  // namespace

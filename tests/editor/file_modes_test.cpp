@@ -88,9 +88,8 @@ class FileModesTest : public editor_test::EditorFolderTest {
   void Load(const std::string& name) { ASSERT_TRUE(editor::LoadEditorFile(Path(name))); }
   void Type(const char* text) { editor::EditInsertString(text); }
   void MoveTo(int32_t offset) {
-    editor::CursorPos = offset;
-    editor::HideCursor();
-    editor::ShowCursor();
+    editor::Text.CursorPos = offset;
+    editor::Refresh();
   }
 };
 
@@ -112,19 +111,19 @@ TEST_F(FileModesTest, LoadTurnsLineEndsIntoCrAndSaveWritesCrLf) {
     Write("in.brel2", c.OnDisk);
     Load("in.brel2");
     EXPECT_EQ(AsHex(EditorText()), c.Held);
-    EXPECT_EQ(editor::CursorPos, 0);
-    EXPECT_FALSE(editor::Modified);
-    EXPECT_EQ(editor::FileName, Path("in.brel2"));
+    EXPECT_EQ(editor::Text.CursorPos, 0);
+    EXPECT_FALSE(editor::Text.Modified);
+    EXPECT_EQ(editor::Files.FileName, Path("in.brel2"));
 
-    int32_t cursor = editor::TextLength / 2;
+    int32_t cursor = editor::Text.TextLength / 2;
     MoveTo(cursor);
-    editor::Modified = true;
+    editor::Text.Modified = true;
     ASSERT_TRUE(editor::SaveEditorFile(Path("out.brel2")));
     EXPECT_EQ(AsHex(Read("out.brel2")), c.Saved);
     EXPECT_EQ(AsHex(EditorText()), c.Held);
-    EXPECT_EQ(editor::CursorPos, cursor);
-    EXPECT_FALSE(editor::Modified);
-    EXPECT_EQ(editor::FileName, Path("in.brel2"));
+    EXPECT_EQ(editor::Text.CursorPos, cursor);
+    EXPECT_FALSE(editor::Text.Modified);
+    EXPECT_EQ(editor::Files.FileName, Path("in.brel2"));
   }
   EXPECT_TRUE(window_.Log.empty()) << ::testing::PrintToString(window_.Log);
 }
@@ -142,8 +141,8 @@ TEST_F(FileModesTest, FailedSaveKeepsTheOldFileWholeAndTheEditsUnsaved) {
   EXPECT_EQ(Read("a.brel2"), "alpha\r\n");
   EXPECT_EQ(Folder(), (std::vector<std::string>{"a.brel2", "b.brel2"}));
   EXPECT_EQ(EditorText(), edited);
-  EXPECT_EQ(editor::CursorPos, 3);
-  EXPECT_TRUE(editor::Modified);
+  EXPECT_EQ(editor::Text.CursorPos, 3);
+  EXPECT_TRUE(editor::Text.Modified);
 
   // The close query offers the save again; failing again, it keeps the window open.
   window_.Log.clear();
@@ -186,13 +185,13 @@ TEST_F(FileModesTest, FileLargerThanTheBufferIsRefused) {
     EXPECT_EQ(window_.Log, c.LoadLog);
     EXPECT_EQ(loaded, c.LoadLog.empty());
     if (!loaded) {
-      EXPECT_EQ(editor::TextLength, 0);
-      EXPECT_EQ(editor::FileName, Path("Untitled.brel2"));
+      EXPECT_EQ(editor::Text.TextLength, 0);
+      EXPECT_EQ(editor::Files.FileName, Path("Untitled.brel2"));
       EXPECT_EQ(window_.Caption, "Gorsal - <NoTopFile> Untitled.brel2");
-      EXPECT_TRUE(editor::DisplayEnabled);
+      EXPECT_TRUE(editor::View.DisplayEnabled);
       continue;
     }
-    EXPECT_EQ(editor::TextLength, c.Size);
+    EXPECT_EQ(editor::Text.TextLength, c.Size);
     window_.Log.clear();
     EXPECT_EQ(editor::Compile(2, 1), c.CompileLog.empty());
     EXPECT_EQ(window_.Log, c.CompileLog);
@@ -218,15 +217,15 @@ TEST_F(FileModesTest, CaptionNamesTheTopFileAndTheFileShown) {
   Load("a.brel2");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Title);
-    editor::TopFileName = c.TopBefore;
+    editor::Files.TopFileName = c.TopBefore;
     window_.Log.clear();
     window_.Dialogs = {c.Chosen};
     editor::SelectTopFile();
     EXPECT_EQ(window_.Log, std::vector<std::string>{"open dialog Select Top File"});
-    EXPECT_EQ(editor::TopFileName, c.Top);
+    EXPECT_EQ(editor::Files.TopFileName, c.Top);
     EXPECT_EQ(window_.Caption, c.Caption);
     EXPECT_EQ(window_.CompileTopEnabled, c.CompileTop);
-    EXPECT_EQ(editor::FileName, Path("a.brel2"));
+    EXPECT_EQ(editor::Files.FileName, Path("a.brel2"));
     EXPECT_EQ(window_.DialogFolder, "<dir>/");
     EXPECT_EQ(window_.DialogName, "a.brel2");
   }
@@ -504,10 +503,10 @@ TEST_F(FileModesTest, FileCommandsAskAndActAsAnswered) {
     window_.Dialogs.assign(c.Dialogs.begin(), c.Dialogs.end());
     EXPECT_EQ(c.Command(), c.Result);
     EXPECT_EQ(window_.Log, c.Log);
-    EXPECT_EQ(editor::FileName, Path(c.Shown));
+    EXPECT_EQ(editor::Files.FileName, Path(c.Shown));
     EXPECT_EQ(window_.Caption, std::string("Gorsal - <NoTopFile> ") + c.Shown);
     EXPECT_EQ(EditorText(), c.Text);
-    EXPECT_EQ(editor::Modified, c.Modified);
+    EXPECT_EQ(editor::Text.Modified, c.Modified);
     std::map<std::string, std::string> files;
     for (const std::string& name : Folder()) files[name] = Read(name);
     EXPECT_EQ(files, c.Files);
@@ -526,20 +525,21 @@ TEST_F(FileModesTest, KasmListingToggleTwiceReturnsToTheSourceAsItWas) {
   Load("k.brel2");
   const std::string text = EditorText();
   MoveTo(static_cast<int32_t>(text.find("long 50")) + 90);
-  ASSERT_GT(editor::TopPos, 0);
-  ASSERT_GT(editor::LeftColumn, 0);
-  const int32_t cursor = editor::CursorPos, top = editor::TopPos, left = editor::LeftColumn;
+  ASSERT_GT(editor::Text.TopPos, 0);
+  ASSERT_GT(editor::Text.LeftColumn, 0);
+  const int32_t cursor = editor::Text.CursorPos, top = editor::Text.TopPos,
+                left = editor::Text.LeftColumn;
 
   editor::ToggleView(ViewToggle::KasmListing);
-  EXPECT_TRUE(editor::ExtFileMode);
+  EXPECT_TRUE(editor::Files.ExtFileMode);
   EXPECT_EQ(window_.ProgressCaption, "Compiler");
-  EXPECT_EQ(editor::TextBuf, Interface.ListBuffer);
+  EXPECT_EQ(editor::Text.TextBuf, Interface.ListBuffer);
   EXPECT_EQ(EditorText(), Bytes(Interface.ListBuffer, Interface.ListLength));
-  EXPECT_NE(editor::TextLength, 0);
-  EXPECT_EQ(editor::CursorPos, 0);
-  EXPECT_EQ(editor::TopPos, 0);
-  EXPECT_EQ(editor::LeftColumn, 0);
-  EXPECT_EQ(editor::FileName, Path("k.lst"));
+  EXPECT_NE(editor::Text.TextLength, 0);
+  EXPECT_EQ(editor::Text.CursorPos, 0);
+  EXPECT_EQ(editor::Text.TopPos, 0);
+  EXPECT_EQ(editor::Text.LeftColumn, 0);
+  EXPECT_EQ(editor::Files.FileName, Path("k.lst"));
   EXPECT_EQ(window_.Caption, "Gorsal - <NoTopFile> k.lst");
   EXPECT_FALSE(window_.RunMenuEnabled);
   EXPECT_TRUE(window_.ListChecked);
@@ -551,15 +551,15 @@ TEST_F(FileModesTest, KasmListingToggleTwiceReturnsToTheSourceAsItWas) {
 
   fs::remove(root_ / "k.obj");
   editor::ToggleView(ViewToggle::KasmListing);
-  EXPECT_FALSE(editor::ExtFileMode);
+  EXPECT_FALSE(editor::Files.ExtFileMode);
   EXPECT_FALSE(Exists("k.obj"));  // returning compiles nothing
-  EXPECT_EQ(editor::TextBuf, editor::EditBuffer);
-  EXPECT_EQ(editor::TextBufSize, editor::EditBufferSize);
+  EXPECT_EQ(editor::Text.TextBuf, editor::EditBuffer);
+  EXPECT_EQ(editor::Text.TextBufSize, editor::EditBufferSize);
   EXPECT_EQ(EditorText(), text);
-  EXPECT_EQ(editor::CursorPos, cursor);
-  EXPECT_EQ(editor::TopPos, top);
-  EXPECT_EQ(editor::LeftColumn, left);
-  EXPECT_EQ(editor::FileName, Path("k.brel2"));
+  EXPECT_EQ(editor::Text.CursorPos, cursor);
+  EXPECT_EQ(editor::Text.TopPos, top);
+  EXPECT_EQ(editor::Text.LeftColumn, left);
+  EXPECT_EQ(editor::Files.FileName, Path("k.brel2"));
   EXPECT_EQ(window_.Caption, "Gorsal - <NoTopFile> k.brel2");
   EXPECT_TRUE(window_.RunMenuEnabled);
   EXPECT_FALSE(window_.ListChecked);
@@ -589,12 +589,12 @@ TEST_F(FileModesTest, EachToggleShowsItsViewAndAnyToggleReturnsToTheSource) {
     SCOPED_TRACE(c.Hint);
     Load("m.brel2");
     editor::ToggleView(c.Toggle);
-    ASSERT_TRUE(editor::ExtFileMode);
+    ASSERT_TRUE(editor::Files.ExtFileMode);
     const uint8_t* buffer = c.Documentation ? Interface.DocBuffer : Interface.ListBuffer;
     uint32_t length = c.Documentation ? Interface.DocLength : Interface.ListLength;
-    EXPECT_EQ(editor::TextBuf, buffer);
+    EXPECT_EQ(editor::Text.TextBuf, buffer);
     EXPECT_EQ(EditorText(), Bytes(buffer, length));
-    EXPECT_EQ(editor::FileName, Path(c.Shown));
+    EXPECT_EQ(editor::Files.FileName, Path(c.Shown));
     EXPECT_EQ(window_.ListChecked, !c.Documentation);
     EXPECT_EQ(window_.DocChecked, c.Documentation);
     EXPECT_EQ(window_.Hint, c.Hint);
@@ -603,10 +603,10 @@ TEST_F(FileModesTest, EachToggleShowsItsViewAndAnyToggleReturnsToTheSource) {
 
     fs::remove(root_ / "m.obj");
     editor::ToggleView(c.Return);
-    EXPECT_FALSE(editor::ExtFileMode);
+    EXPECT_FALSE(editor::Files.ExtFileMode);
     EXPECT_FALSE(Exists("m.obj"));
     EXPECT_EQ(EditorText(), "DAT\r  long 1\rPUB go\r");
-    EXPECT_EQ(editor::FileName, Path("m.brel2"));
+    EXPECT_EQ(editor::Files.FileName, Path("m.brel2"));
     EXPECT_FALSE(window_.ListChecked);
     EXPECT_FALSE(window_.DocChecked);
     EXPECT_EQ(window_.Hint, "");
@@ -631,17 +631,17 @@ TEST_F(FileModesTest, CompileErrorIsSelectedInTheSubObjectThatHoldsIt) {
   EXPECT_FALSE(scene.ProgressShown);
   EXPECT_EQ(scene.Status, "ERROR: Expected an instruction or variable.");
 
-  EXPECT_EQ(editor::FileName, Path("child.brel2"));
+  EXPECT_EQ(editor::Files.FileName, Path("child.brel2"));
   EXPECT_EQ(window_.Caption, "Gorsal - <NoTopFile> child.brel2");
   EXPECT_EQ(EditorText(), "PUB go\r  x := 1\r");
-  EXPECT_EQ(editor::MarkPos, 9);
-  EXPECT_EQ(editor::CursorPos, 10);
-  EXPECT_EQ(editor::MarkFlags, 0);
+  EXPECT_EQ(editor::Text.MarkPos, 9);
+  EXPECT_EQ(editor::Text.CursorPos, 10);
+  EXPECT_EQ(editor::Text.MarkFlags, 0);
   EXPECT_EQ(window_.Status, "ERROR: Expected an instruction or variable.");
-  EXPECT_FALSE(editor::ExtFileMode);
+  EXPECT_FALSE(editor::Files.ExtFileMode);
   EXPECT_TRUE(window_.RunMenuEnabled);
   EXPECT_FALSE(window_.ListChecked);
-  EXPECT_TRUE(editor::DisplayEnabled);
+  EXPECT_TRUE(editor::View.DisplayEnabled);
   EXPECT_FALSE(window_.PaintedDuringBuild);
 }
 
@@ -649,7 +649,7 @@ TEST_F(FileModesTest, DroppedFileDuringAViewModeReturnsToTheSourceFirst) {
   Write("m.brel2", Mixed);
   Load("m.brel2");
   editor::ToggleView(ViewToggle::BrelListing);
-  ASSERT_TRUE(editor::ExtFileMode);
+  ASSERT_TRUE(editor::Files.ExtFileMode);
   Type("#");  // an edit of the listing
 
   window_.Answers = {Answer::Yes};
@@ -657,9 +657,9 @@ TEST_F(FileModesTest, DroppedFileDuringAViewModeReturnsToTheSourceFirst) {
   EXPECT_EQ(window_.Log, std::vector<std::string>{"confirm Save changes to <dir>/m.brel2?"});
   EXPECT_EQ(Read("m.brel2"), Mixed);  // the source, not the listing
   EXPECT_FALSE(Exists("m.lst"));
-  EXPECT_FALSE(editor::ExtFileMode);
-  EXPECT_EQ(editor::TextBuf, editor::EditBuffer);
-  EXPECT_EQ(editor::FileName, Path("b.brel2"));
+  EXPECT_FALSE(editor::Files.ExtFileMode);
+  EXPECT_EQ(editor::Text.TextBuf, editor::EditBuffer);
+  EXPECT_EQ(editor::Files.FileName, Path("b.brel2"));
   EXPECT_EQ(EditorText(), "beta\r");
   EXPECT_TRUE(window_.RunMenuEnabled);
   EXPECT_FALSE(window_.ListChecked);
@@ -800,16 +800,16 @@ TEST_F(FileModesTest, BuildSavesEditsFirstOrAsksAsTheAutoSaveItemSays) {
     for (const char* name : {"k.brel2", "k.obj", "n.brel2", "n.obj", "Untitled.brel2"}) {
       fs::remove(root_ / name);
     }
-    editor::Modified = false;  // the edits of the case before are not to be saved
+    editor::Text.Modified = false;  // the edits of the case before are not to be saved
     if (c.Untitled) {
       editor::FileNew();
       Type("DAT\r  long 1\r");
-      editor::Modified = false;
+      editor::Text.Modified = false;
     } else {
       Write("k.brel2", Kasm);
       Load("k.brel2");
     }
-    MoveTo(editor::TextLength);
+    MoveTo(editor::Text.TextLength);
     if (c.Edited) Type("' x\r");
     window_.AutoSaveChecked = c.AutoSave;
     window_.Answers.assign(c.Answers.begin(), c.Answers.end());
@@ -824,12 +824,12 @@ TEST_F(FileModesTest, BuildSavesEditsFirstOrAsksAsTheAutoSaveItemSays) {
     EXPECT_EQ(Read(c.Shown), c.OnDisk);
     EXPECT_FALSE(Exists("Untitled.brel2"));
     EXPECT_EQ(EditorText(), c.Text);
-    EXPECT_EQ(editor::Modified, c.Modified);
-    EXPECT_EQ(editor::CursorPos, editor::TextLength);
-    EXPECT_EQ(editor::FileName, Path(c.Shown));
+    EXPECT_EQ(editor::Text.Modified, c.Modified);
+    EXPECT_EQ(editor::Text.CursorPos, editor::Text.TextLength);
+    EXPECT_EQ(editor::Files.FileName, Path(c.Shown));
     EXPECT_EQ(window_.Caption, std::string("Gorsal - <NoTopFile> ") + c.Shown);
     EXPECT_EQ(window_.Status, c.Built ? "Compilation Successful" : "");
-    EXPECT_TRUE(editor::DisplayEnabled);
+    EXPECT_TRUE(editor::View.DisplayEnabled);
     EXPECT_FALSE(window_.ProgressShown);
     EXPECT_FALSE(window_.PaintedDuringBuild);
     EXPECT_TRUE(window_.Answers.empty());
@@ -839,12 +839,12 @@ TEST_F(FileModesTest, BuildSavesEditsFirstOrAsksAsTheAutoSaveItemSays) {
 
 TEST_F(FileModesTest, TopFileBuildWithANewFileShownReturnsToTheNewFile) {
   Write("k.brel2", Kasm);
-  editor::TopFileName = Path("k.brel2");
+  editor::Files.TopFileName = Path("k.brel2");
   editor::FileNew();
   EXPECT_TRUE(editor::Compile(1, 1));
   EXPECT_TRUE(window_.Log.empty()) << ::testing::PrintToString(window_.Log);
   EXPECT_TRUE(Exists("k.obj"));
-  EXPECT_EQ(editor::FileName, Path("Untitled.brel2"));
+  EXPECT_EQ(editor::Files.FileName, Path("Untitled.brel2"));
   EXPECT_EQ(window_.Caption, "Gorsal - <k.brel2> Untitled.brel2");
   EXPECT_EQ(EditorText(), "");
   EXPECT_EQ(window_.Status, "Compilation Successful");
@@ -885,10 +885,10 @@ TEST_F(FileModesTest, StartUpTakesOneExistingFileAsTheTopFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.Arguments));
     Load("b.brel2");
-    editor::TopFileName = Path("b.brel2");
+    editor::Files.TopFileName = Path("b.brel2");
     EXPECT_EQ(editor::StartUp(c.Arguments), c.RomItems);
-    EXPECT_EQ(editor::TopFileName, c.Top);
-    EXPECT_EQ(editor::FileName, c.Shown);
+    EXPECT_EQ(editor::Files.TopFileName, c.Top);
+    EXPECT_EQ(editor::Files.FileName, c.Shown);
     EXPECT_EQ(window_.Caption, c.Caption);
     EXPECT_EQ(window_.CompileTopEnabled, !c.Top.empty());
     EXPECT_EQ(EditorText(), c.Text);

@@ -39,19 +39,19 @@ class FileOpenTest : public editor_test::EditorFolderTest {
   void EditA() {
     Write("a.brel2", "alpha\r\nbeta\r\n");
     ASSERT_TRUE(editor::LoadEditorFile(Path("a.brel2")));
-    editor::CursorPos = 5;
+    editor::Text.CursorPos = 5;
     editor::EditInsertString("!");
-    editor::MarkPos = 2;
-    editor::MarkFlags = 1;
-    editor::HideCursor();
-    editor::ShowCursor();
+    editor::Text.MarkPos = 2;
+    editor::Text.MarkFlags = 1;
+    editor::Refresh();
   }
 
   // The file shown, its text with the selection and the cursor, and whether it is modified.
   std::string Shown() const {
-    return window_.Short(editor::FileName) + " [" + EditorText() + "] cursor " +
-           std::to_string(editor::CursorPos) + " mark " + std::to_string(editor::MarkPos) +
-           " flags " + std::to_string(editor::MarkFlags) + (editor::Modified ? " modified" : "") +
+    return window_.Short(editor::Files.FileName) + " [" + EditorText() + "] cursor " +
+           std::to_string(editor::Text.CursorPos) + " mark " +
+           std::to_string(editor::Text.MarkPos) + " flags " +
+           std::to_string(editor::Text.MarkFlags) + (editor::Text.Modified ? " modified" : "") +
            " / " + window_.Caption;
   }
 
@@ -145,7 +145,7 @@ TEST_F(FileOpenTest, FileThatCannotBeOpenedLeavesTheTextAsItWas) {
     // Save writes the text shown to the file shown, as before the open.
     editor::FileSave();
     EXPECT_EQ(Read("a.brel2"), "alpha!\r\nbeta\r\n");
-    editor::Modified = false;
+    editor::Text.Modified = false;
   }
 }
 
@@ -190,9 +190,9 @@ TEST_F(FileOpenTest, FileThatIsNotTextIsOpenedOnlyWhenTheUserSaysSo) {
         EXPECT_EQ(Shown(), before);
         continue;
       }
-      EXPECT_EQ(editor::FileName, Path("x.bin"));
+      EXPECT_EQ(editor::Files.FileName, Path("x.bin"));
       EXPECT_EQ(EditorText(), c.Text);
-      EXPECT_FALSE(editor::Modified);
+      EXPECT_FALSE(editor::Text.Modified);
     }
   }
 }
@@ -232,16 +232,16 @@ TEST_F(FileOpenTest, EveryWayOfOpeningAsksButTheBuildDoesNot) {
       EXPECT_EQ(window_.Log, c.Log);
       if (answer == Answer::No) {
         EXPECT_EQ(window_.Caption, c.Caption);
-        EXPECT_EQ(editor::TopFileName, "");
+        EXPECT_EQ(editor::Files.TopFileName, "");
         continue;
       }
-      EXPECT_EQ(editor::FileName, Path("nul.brel2"));
+      EXPECT_EQ(editor::Files.FileName, Path("nul.brel2"));
       EXPECT_EQ(EditorText(), "DAT\r  long 1\r");
     }
   }
 
   window_.Log.clear();
-  editor::TopFileName.clear();
+  editor::Files.TopFileName.clear();
   EXPECT_TRUE(editor::Compile(2, 1));
   EXPECT_TRUE(window_.Log.empty()) << ::testing::PrintToString(window_.Log);
   EXPECT_TRUE(Exists("nul.obj"));

@@ -13,10 +13,11 @@ namespace editor {
 namespace {
 
 // The text in logical order, read through the gap.
-std::string Text() {
+std::string WholeText() {
   std::string text;
-  for (int32_t i = 0; i < TextLength; ++i) {
-    text += static_cast<char>(TextBuf[i < GapPos ? i : i + TextBufSize - TextLength]);
+  for (int32_t i = 0; i < Text.TextLength; ++i) {
+    text += static_cast<char>(
+        Text.TextBuf[i < Text.GapPos ? i : i + Text.TextBufSize - Text.TextLength]);
   }
   return text;
 }
@@ -26,24 +27,24 @@ class FindReplaceTest : public ::testing::Test {
   void SetUp() override { Load("", 0); }
   void TearDown() override {
     ResetText();
-    FindSettings = {};
+    FindReplace = {};
   }
 
   // The text with the cursor at cursor, no selection, and fresh settings.
   static void Load(const std::string& text, int32_t cursor) {
     ResetText();
     for (char c : text) EditInsert(static_cast<uint8_t>(c));
-    CursorPos = cursor;
-    MarkPos = cursor;
-    MarkFlags = 0;
-    Modified = false;
-    FindSettings = {};
+    Text.CursorPos = cursor;
+    Text.MarkPos = cursor;
+    Text.MarkFlags = 0;
+    Text.Modified = false;
+    FindReplace = {};
   }
 
   static void Select(int32_t start, int32_t finish) {
-    MarkPos = start;
-    CursorPos = finish;
-    MarkFlags = 1;
+    Text.MarkPos = start;
+    Text.CursorPos = finish;
+    Text.MarkFlags = 1;
   }
 };
 
@@ -90,21 +91,21 @@ TEST_F(FindReplaceTest, FindSelectsTheNextMatchOrLeavesEverything) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Load(c.Text, c.Cursor);
-    MarkPos = 0;
-    MarkFlags = 2;
-    FindSettings.FindText = c.FindText;
-    FindSettings.WordOnly = c.WordOnly;
+    Text.MarkPos = 0;
+    Text.MarkFlags = 2;
+    FindReplace.FindText = c.FindText;
+    FindReplace.WordOnly = c.WordOnly;
     EXPECT_EQ(Find(), c.Found);
     if (c.Found) {
-      EXPECT_EQ(MarkPos, c.MatchStart);
-      EXPECT_EQ(CursorPos, c.MatchEnd);
-      EXPECT_EQ(MarkFlags, 1);
+      EXPECT_EQ(Text.MarkPos, c.MatchStart);
+      EXPECT_EQ(Text.CursorPos, c.MatchEnd);
+      EXPECT_EQ(Text.MarkFlags, 1);
     } else {
-      EXPECT_EQ(MarkPos, 0);
-      EXPECT_EQ(CursorPos, c.Cursor);
-      EXPECT_EQ(MarkFlags, 2);
+      EXPECT_EQ(Text.MarkPos, 0);
+      EXPECT_EQ(Text.CursorPos, c.Cursor);
+      EXPECT_EQ(Text.MarkFlags, 2);
     }
-    EXPECT_EQ(Text(), c.Text);
+    EXPECT_EQ(WholeText(), c.Text);
   }
 }
 
@@ -127,16 +128,16 @@ TEST_F(FindReplaceTest, ButtonStatesFollowTheFindText) {
 
 TEST_F(FindReplaceTest, RepeatedFindWalksThroughTheMatchesAndStopsAtTheLast) {
   Load("cat Cat CAT", 0);
-  FindSettings.FindText = "cat";
+  FindReplace.FindText = "cat";
   for (int32_t start : {0, 4, 8}) {
     SCOPED_TRACE(start);
     EXPECT_EQ(FindCommand(), nullptr);
-    EXPECT_EQ(MarkPos, start);
-    EXPECT_EQ(CursorPos, start + 3);
+    EXPECT_EQ(Text.MarkPos, start);
+    EXPECT_EQ(Text.CursorPos, start + 3);
   }
   EXPECT_STREQ(FindCommand(), "Nothing Found");
-  EXPECT_EQ(MarkPos, 8);
-  EXPECT_EQ(CursorPos, 11);
+  EXPECT_EQ(Text.MarkPos, 8);
+  EXPECT_EQ(Text.CursorPos, 11);
   EXPECT_TRUE(IsSelection());
 }
 
@@ -144,19 +145,19 @@ TEST_F(FindReplaceTest, FindFromTheWindowStartsAtTheTopOnlyWithFromStart) {
   for (bool fromStart : {false, true}) {
     SCOPED_TRACE(fromStart);
     Load("abc xyz", 7);
-    LeftColumn = 5;
-    FindSettings.FindText = "abc";
-    FindSettings.FromStart = fromStart;
+    Text.LeftColumn = 5;
+    FindReplace.FindText = "abc";
+    FindReplace.FromStart = fromStart;
     const char* message = FindReplaceCommand(FindReplaceAction::Find);
     if (fromStart) {
       EXPECT_EQ(message, nullptr);
-      EXPECT_EQ(MarkPos, 0);
-      EXPECT_EQ(CursorPos, 3);
-      EXPECT_EQ(LeftColumn, 0);
+      EXPECT_EQ(Text.MarkPos, 0);
+      EXPECT_EQ(Text.CursorPos, 3);
+      EXPECT_EQ(Text.LeftColumn, 0);
     } else {
       EXPECT_STREQ(message, "Nothing Found");
-      EXPECT_EQ(CursorPos, 7);
-      EXPECT_EQ(LeftColumn, 5);
+      EXPECT_EQ(Text.CursorPos, 7);
+      EXPECT_EQ(Text.LeftColumn, 5);
     }
   }
 }
@@ -192,43 +193,43 @@ TEST_F(FindReplaceTest, ReplaceAllReplacesEveryLaterMatchOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Load(c.Text, c.Cursor);
-    FindSettings.FindText = c.FindText;
-    FindSettings.ReplaceText = c.ReplaceText;
-    FindSettings.FromStart = c.FromStart;
+    FindReplace.FindText = c.FindText;
+    FindReplace.ReplaceText = c.ReplaceText;
+    FindReplace.FromStart = c.FromStart;
     const char* message = FindReplaceCommand(FindReplaceAction::All);
     if (c.Message == nullptr) {
       EXPECT_EQ(message, nullptr);
     } else {
       EXPECT_STREQ(message, c.Message);
     }
-    EXPECT_EQ(Text(), c.Result);
-    EXPECT_EQ(CursorPos, c.ResultCursor);
+    EXPECT_EQ(WholeText(), c.Result);
+    EXPECT_EQ(Text.CursorPos, c.ResultCursor);
   }
 }
 
 TEST_F(FindReplaceTest, ReplaceReplacesAnySelectionOrSaysNothingSelected) {
   Load("abcd", 1);
-  FindSettings.ReplaceText = "X";
+  FindReplace.ReplaceText = "X";
   EXPECT_STREQ(FindReplaceCommand(FindReplaceAction::Replace), "Nothing Selected");
-  EXPECT_EQ(Text(), "abcd");
-  EXPECT_FALSE(Modified);
+  EXPECT_EQ(WholeText(), "abcd");
+  EXPECT_FALSE(Text.Modified);
 
   Select(3, 1);
   EXPECT_EQ(ReplaceCommand(), nullptr);
-  EXPECT_EQ(Text(), "aXd");
-  EXPECT_EQ(CursorPos, 2);
+  EXPECT_EQ(WholeText(), "aXd");
+  EXPECT_EQ(Text.CursorPos, 2);
   EXPECT_FALSE(IsSelection());
 }
 
 TEST_F(FindReplaceTest, FindAfterReplaceStartsBehindTheReplacement) {
   Load("a a", 0);
-  FindSettings.FindText = "a";
-  FindSettings.ReplaceText = "aa";
+  FindReplace.FindText = "a";
+  FindReplace.ReplaceText = "aa";
   ASSERT_EQ(FindCommand(), nullptr);
   ASSERT_EQ(ReplaceCommand(), nullptr);
   ASSERT_EQ(FindCommand(), nullptr);
-  EXPECT_EQ(MarkPos, 3);
-  EXPECT_EQ(CursorPos, 4);
+  EXPECT_EQ(Text.MarkPos, 3);
+  EXPECT_EQ(Text.CursorPos, 4);
 }
 
 TEST_F(FindReplaceTest, EmptyFindTextAndCancel) {
@@ -236,9 +237,9 @@ TEST_F(FindReplaceTest, EmptyFindTextAndCancel) {
   Select(0, 2);
   EXPECT_STREQ(FindCommand(), "Nothing to Find");
   EXPECT_EQ(FindReplaceCommand(FindReplaceAction::Cancel), nullptr);
-  EXPECT_EQ(Text(), "abc");
-  EXPECT_EQ(MarkPos, 0);
-  EXPECT_EQ(CursorPos, 2);
+  EXPECT_EQ(WholeText(), "abc");
+  EXPECT_EQ(Text.MarkPos, 0);
+  EXPECT_EQ(Text.CursorPos, 2);
 }
 
 }  // namespace

@@ -60,23 +60,25 @@ std::string Hex(const std::string& bytes) {
 // The text with '|' at the cursor and, while MarkFlags is set, '^' at the anchor (before the '|'
 // when both stand at one offset).
 std::string Describe() {
-  const int32_t cursor = CursorPos;
+  const int32_t cursor = Text.CursorPos;
   std::string text;
-  for (int32_t pos = 0; pos <= TextLength; ++pos) {
-    if (MarkFlags != 0 && MarkPos == pos) text += '^';
+  for (int32_t pos = 0; pos <= Text.TextLength; ++pos) {
+    if (Text.MarkFlags != 0 && Text.MarkPos == pos) text += '^';
     if (cursor == pos) text += '|';
-    CursorPos = pos;
-    if (pos < TextLength) text += static_cast<char>(EditRead());
+    Text.CursorPos = pos;
+    if (pos < Text.TextLength) text += static_cast<char>(EditRead());
   }
-  CursorPos = cursor;
+  Text.CursorPos = cursor;
   return text;
 }
 
-std::string Text() {
-  const int32_t cursor = CursorPos;
+std::string WholeText() {
+  const int32_t cursor = Text.CursorPos;
   std::string text;
-  for (CursorPos = 0; CursorPos < TextLength; ++CursorPos) text += static_cast<char>(EditRead());
-  CursorPos = cursor;
+  for (Text.CursorPos = 0; Text.CursorPos < Text.TextLength; ++Text.CursorPos) {
+    text += static_cast<char>(EditRead());
+  }
+  Text.CursorPos = cursor;
   return text;
 }
 
@@ -89,16 +91,16 @@ void Load(const std::string& described) {
   int32_t cursor = 0;
   for (const char c : described) {
     if (c == '|') {
-      cursor = TextLength;
+      cursor = Text.TextLength;
     } else if (c == '^') {
-      MarkPos = TextLength;
-      MarkFlags = 1;
+      Text.MarkPos = Text.TextLength;
+      Text.MarkFlags = 1;
     } else {
       EditInsert(static_cast<uint8_t>(c));
     }
   }
-  CursorPos = cursor;
-  Modified = false;
+  Text.CursorPos = cursor;
+  Text.Modified = false;
 }
 
 using editor_test::NumberedLines;
@@ -114,23 +116,16 @@ class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetText();
-    ScrollColumns = 0;
-    ScrollRows = 0;
-    DisplayEnabled = true;
-    EditorFontName = DefaultEditorFontName;
-    EditorFontSize = DefaultEditorFontSize;
-    SetCanvas(&canvas_);
-    SetClipboard(&clipboard_);
-    SetSelectTimer(&timer_);
+    Input.ScrollColumns = 0;
+    Input.ScrollRows = 0;
+    View.DisplayEnabled = true;
+    View.EditorFontName = DefaultEditorFontName;
+    View.EditorFontSize = DefaultEditorFontSize;
     ResizeDisplay(WindowWidth, WindowHeight, StatusBarHeight);
     canvas_.Clear();
   }
 
-  void TearDown() override {
-    SetClipboard(nullptr);
-    SetSelectTimer(nullptr);
-    MouseSelecting = false;
-  }
+  void TearDown() override { Text.MouseSelecting = false; }
 
   bool Refreshed() const { return canvas_.ChangedCount > 0; }
 
@@ -148,6 +143,9 @@ class InputTest : public ::testing::Test {
   RecordingCanvas canvas_;
   FakeClipboard clipboard_;
   FakeSelectTimer timer_;
+  CanvasScope canvasScope_{canvas_};
+  ClipboardScope clipboardScope_{clipboard_};
+  SelectTimerScope selectTimerScope_{timer_};
 };
 
 constexpr bool P = false;
@@ -248,7 +246,7 @@ TEST_F(InputKeys, EveryKeyInEveryColumn) {
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Load(c.Before);
-    TopPos = c.Top;
+    Text.TopPos = c.Top;
     canvas_.Clear();
     FormKeyDown(c.Pressed, c.Shift, c.Ctrl);
     EXPECT_EQ(Describe(), c.After);
@@ -266,7 +264,7 @@ TEST_F(InputKeys, BackspaceAndDeleteDeleteASelectionWhateverTheModifiers) {
           Load(before);
           FormKeyDown(key, shift, ctrl);
           EXPECT_EQ(Describe(), "ab\r|e\rf");
-          EXPECT_TRUE(Modified);
+          EXPECT_TRUE(Text.Modified);
         }
       }
     }
@@ -290,7 +288,7 @@ TEST_F(InputKeys, EmptyDeletionsLeaveTheTextUnmodified) {
     canvas_.Clear();
     FormKeyDown(c.Pressed, c.Shift, c.Ctrl);
     EXPECT_EQ(Describe(), c.After);
-    EXPECT_FALSE(Modified);
+    EXPECT_FALSE(Text.Modified);
     EXPECT_TRUE(Refreshed());
   }
 }
@@ -302,14 +300,14 @@ TEST_F(InputKeys, CtrlUpAndDownDoNothing) {
     for (const bool shift : {false, true}) {
       SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(key) << " shift " << shift);
       Load("a^b\rc|d\re");
-      ColumnMemory = 7;
-      ColumnFlags = 1;
+      Text.ColumnMemory = 7;
+      Text.ColumnFlags = 1;
       canvas_.Clear();
       FormKeyDown(key, shift, true);
       EXPECT_EQ(Describe(), "a^b\rc|d\re");
-      EXPECT_EQ(MarkFlags, 1);
-      EXPECT_EQ(ColumnFlags, 1);
-      EXPECT_EQ(ColumnMemory, 7);
+      EXPECT_EQ(Text.MarkFlags, 1);
+      EXPECT_EQ(Text.ColumnFlags, 1);
+      EXPECT_EQ(Text.ColumnMemory, 7);
       EXPECT_FALSE(Refreshed());
     }
   }
@@ -424,11 +422,11 @@ TEST_F(InputKeys, TypedCharacters) {
 TEST_F(InputKeys, TypingIntoAFullBufferDropsTheCharacter) {
   uint8_t storage[3] = {'a', 'b', 'c'};
   UseStorage(storage, 3, 3);
-  CursorPos = 1;
-  Modified = false;
+  Text.CursorPos = 1;
+  Text.Modified = false;
   FormKeyPress('x');
   EXPECT_EQ(Describe(), "a|bc");
-  EXPECT_FALSE(Modified);
+  EXPECT_FALSE(Text.Modified);
   UseStorage(EditBuffer, EditBufferSize, 0);
 }
 
@@ -458,12 +456,12 @@ TEST_F(InputMouse, PointerPositionsInCellsOrDistances) {
 
   for (const AxisCase& c : columns) {
     SCOPED_TRACE(testing::Message() << "x " << c.Position << " left column " << c.ShiftedBy);
-    LeftColumn = c.ShiftedBy;
+    Text.LeftColumn = c.ShiftedBy;
     int32_t column = 99;
     EXPECT_EQ(MouseInColumns(c.Position, column), c.Inside);
     EXPECT_EQ(column, c.Cell);
   }
-  LeftColumn = 0;
+  Text.LeftColumn = 0;
   const std::vector<AxisCase> rows = {
       {1, 0, true, 0},     {19, 0, true, 0},    {20, 0, true, 1},    {67, 0, true, 3},
       {68, 0, false, 1},   {82, 0, false, 1},   {83, 0, false, 2},   {0, 0, false, -1},
@@ -519,17 +517,17 @@ TEST_F(InputMouse, ClickPlacesTheCursorAndStartsADrag) {
   for (const ClickCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Load(c.Before);
-    TopPos = c.Top;
-    LeftColumn = c.Left;
-    ColumnFlags = 2;
+    Text.TopPos = c.Top;
+    Text.LeftColumn = c.Left;
+    Text.ColumnFlags = 2;
     canvas_.Clear();
     FormMouseDown(MouseButton::Left, c.X, c.Y, 10000);
     EXPECT_EQ(Describe(), c.After);
-    EXPECT_TRUE(MouseSelecting);
-    EXPECT_EQ(ColumnFlags, 0);
+    EXPECT_TRUE(Text.MouseSelecting);
+    EXPECT_EQ(Text.ColumnFlags, 0);
     EXPECT_TRUE(Refreshed());
     FormMouseUp(MouseButton::Left);
-    EXPECT_FALSE(MouseSelecting);
+    EXPECT_FALSE(Text.MouseSelecting);
   }
 }
 
@@ -550,7 +548,7 @@ TEST_F(InputMouse, PressesOutsideTheTextOrOfOtherButtonsAreIgnored) {
     canvas_.Clear();
     FormMouseDown(c.Button, c.X, c.Y, 10000);
     EXPECT_EQ(Describe(), "ab|c");
-    EXPECT_FALSE(MouseSelecting);
+    EXPECT_FALSE(Text.MouseSelecting);
     EXPECT_FALSE(Refreshed());
   }
 }
@@ -626,7 +624,7 @@ TEST_F(InputMouse, DragSelectsFromTheClickToThePointer) {
   EXPECT_EQ(Describe(), "|a^bcd\refgh\rijkl");
 
   FormMouseUp(MouseButton::Left);
-  EXPECT_FALSE(MouseSelecting);
+  EXPECT_FALSE(Text.MouseSelecting);
   FormMouseMove(ColumnX(3), RowY(2));
   EXPECT_EQ(Describe(), "|a^bcd\refgh\rijkl");
 }
@@ -663,8 +661,8 @@ TEST_F(InputMouse, DragOutsideTheTextStartsTheSelectTimer) {
     FormMouseMove(ColumnX(2), RowY(1));
     canvas_.Clear();
     FormMouseMove(c.X, c.Y);
-    EXPECT_EQ(ScrollColumns, c.Columns);
-    EXPECT_EQ(ScrollRows, c.Rows);
+    EXPECT_EQ(Input.ScrollColumns, c.Columns);
+    EXPECT_EQ(Input.ScrollRows, c.Rows);
     EXPECT_TRUE(timer_.Enabled);
     EXPECT_FALSE(Refreshed());
     EXPECT_EQ(Describe(), c.After);
@@ -675,11 +673,11 @@ TEST_F(InputMouse, DragOutsideTheTextStartsTheSelectTimer) {
 
 TEST_F(InputMouse, AutoScrollUpMovesThreeLinesATickUntilThePointerReturns) {
   Load(NumberedLines(20));
-  CursorPos = 4 * 10 + 1;
+  Text.CursorPos = 4 * 10 + 1;
   Show();
-  ASSERT_EQ(TopPos, 4 * 7);
+  ASSERT_EQ(Text.TopPos, 4 * 7);
   FormMouseDown(MouseButton::Left, ColumnX(1), RowY(0), 10000);
-  EXPECT_EQ(CursorPos, 4 * 7 + 1);
+  EXPECT_EQ(Text.CursorPos, 4 * 7 + 1);
   FormMouseMove(ColumnX(1), -32);
   ASSERT_TRUE(timer_.Enabled);
 
@@ -687,19 +685,19 @@ TEST_F(InputMouse, AutoScrollUpMovesThreeLinesATickUntilThePointerReturns) {
   for (const int32_t line : lines) {
     canvas_.Clear();
     SelectTimerTick();
-    EXPECT_EQ(CursorPos, 4 * line + 1);
-    EXPECT_EQ(TopPos, 4 * line);
+    EXPECT_EQ(Text.CursorPos, 4 * line + 1);
+    EXPECT_EQ(Text.TopPos, 4 * line);
     EXPECT_TRUE(Refreshed());
   }
-  EXPECT_EQ(MarkPos, 4 * 7 + 1);
-  EXPECT_EQ(MarkFlags, 1);
+  EXPECT_EQ(Text.MarkPos, 4 * 7 + 1);
+  EXPECT_EQ(Text.MarkFlags, 1);
 
   FormMouseMove(ColumnX(2), RowY(3));
   EXPECT_FALSE(timer_.Enabled);
-  EXPECT_EQ(ScrollRows, 0);
-  EXPECT_EQ(CursorPos, 4 * 3 + 2);
+  EXPECT_EQ(Input.ScrollRows, 0);
+  EXPECT_EQ(Text.CursorPos, 4 * 3 + 2);
   FormMouseUp(MouseButton::Left);
-  EXPECT_FALSE(MouseSelecting);
+  EXPECT_FALSE(Text.MouseSelecting);
 }
 
 // Far below a long last line the steps stop on that line instead of scanning it again for each
@@ -710,10 +708,10 @@ TEST_F(InputMouse, AutoScrollFarBelowTheTextStopsOnTheLastLine) {
   FormMouseDown(MouseButton::Left, ColumnX(2), RowY(0), 10000);
   FormMouseMove(ColumnX(2), 32000);
   ASSERT_TRUE(timer_.Enabled);
-  ASSERT_GT(ScrollRows, 1000);
+  ASSERT_GT(Input.ScrollRows, 1000);
   SelectTimerTick();
-  EXPECT_EQ(CursorPos, 4 + 2);
-  EXPECT_EQ(MarkPos, 2);
+  EXPECT_EQ(Text.CursorPos, 4 + 2);
+  EXPECT_EQ(Text.MarkPos, 2);
   FormMouseUp(MouseButton::Left);
 }
 
@@ -739,7 +737,7 @@ TEST_F(InputMouse, AutoScrollSidewaysStaysOnTheLine) {
     FormMouseMove(c.X, RowY(c.Row));
     SelectTimerTick();
     EXPECT_EQ(Describe(), c.After);
-    EXPECT_EQ(ColumnMemory, GetColumn());
+    EXPECT_EQ(Text.ColumnMemory, GetColumn());
     FormMouseUp(MouseButton::Left);
   }
 }
@@ -770,12 +768,12 @@ TEST_F(InputMouse, WheelMovesLikeUpOrDownKeys) {
   for (const WheelCase& c : cases) {
     SCOPED_TRACE(c.Delta);
     Load(NumberedLines(20));
-    CursorPos = 4 * 10 + 2;
-    MarkPos = 4 * 10;
-    MarkFlags = 1;
+    Text.CursorPos = 4 * 10 + 2;
+    Text.MarkPos = 4 * 10;
+    Text.MarkFlags = 1;
     FormMouseWheel(c.Delta);
-    EXPECT_EQ(CursorPos, 4 * c.Line + 2);
-    EXPECT_EQ(MarkFlags, 0);
+    EXPECT_EQ(Text.CursorPos, 4 * c.Line + 2);
+    EXPECT_EQ(Text.MarkFlags, 0);
   }
 }
 
@@ -810,8 +808,8 @@ TEST_F(InputClipboard, WithoutASelectionCopyAndCutLeaveTheClipboard) {
       Load(before);
       Menu(command);
       EXPECT_EQ(clipboard_.SetCount, 0);
-      EXPECT_EQ(Text(), "abc");
-      EXPECT_FALSE(Modified);
+      EXPECT_EQ(WholeText(), "abc");
+      EXPECT_FALSE(Text.Modified);
     }
   }
 }
@@ -821,7 +819,7 @@ TEST_F(InputClipboard, CutCopiesAndDeletesTheSelection) {
   Menu(CutToClipBoard);
   EXPECT_EQ(Hex(clipboard_.Contents), "62 0D 0A 63");
   EXPECT_EQ(Describe(), "a|d");
-  EXPECT_TRUE(Modified);
+  EXPECT_TRUE(Text.Modified);
 }
 
 TEST_F(InputClipboard, PasteInsertsTheCleanedText) {
@@ -847,25 +845,25 @@ TEST_F(InputClipboard, PasteInsertsTheCleanedText) {
     Load(c.Before);
     clipboard_.Contents = c.Offered;
     Menu(PasteFromClipBoard);
-    EXPECT_EQ(Hex(Text()), c.Hex);
-    EXPECT_EQ(CursorPos, c.Cursor);
-    EXPECT_EQ(MarkFlags, 0);
+    EXPECT_EQ(Hex(WholeText()), c.Hex);
+    EXPECT_EQ(Text.CursorPos, c.Cursor);
+    EXPECT_EQ(Text.MarkFlags, 0);
   }
 }
 
 TEST_F(InputClipboard, CopyThenPasteGivesBackTheSameBytes) {
   Load("x^ab\rcd\r\tef|g");
-  const std::string before = Text();
+  const std::string before = WholeText();
   Menu(CopyToClipBoard);
   Menu(PasteFromClipBoard);
-  EXPECT_EQ(Hex(Text()), Hex(before));
+  EXPECT_EQ(Hex(WholeText()), Hex(before));
   EXPECT_EQ(Describe(), "xab\rcd\r\tef|g");
 }
 
 TEST_F(InputClipboard, PasteIntoAFullBufferKeepsWhatFits) {
   uint8_t storage[5] = {'a', 'b'};
   UseStorage(storage, 5, 2);
-  CursorPos = 1;
+  Text.CursorPos = 1;
   clipboard_.Contents = "1\r\n234";
   Menu(PasteFromClipBoard);
   EXPECT_EQ(Describe(), "a1\r2|b");

@@ -15,15 +15,15 @@ namespace {
 void Load(const std::string& text) {
   ResetText();
   for (char c : text) EditInsert(static_cast<uint8_t>(c));
-  CursorPos = 0;
-  MarkPos = 0;
-  MarkFlags = 0;
+  Text.CursorPos = 0;
+  Text.MarkPos = 0;
+  Text.MarkFlags = 0;
 }
 
 void Select(int32_t start, int32_t finish) {
-  MarkPos = start;
-  CursorPos = finish;
-  MarkFlags = 1;
+  Text.MarkPos = start;
+  Text.CursorPos = finish;
+  Text.MarkFlags = 1;
 }
 
 // Lines "1", "2", ... "count", joined by CR.
@@ -42,9 +42,9 @@ struct Geometry {
 };
 
 void Apply(const Geometry& geometry, uint8_t range) {
-  PrintCharWidth = geometry.CharWidth;
-  PrintCharHeight = geometry.CharHeight;
-  Sections = geometry.Sections;
+  Print.PrintCharWidth = geometry.CharWidth;
+  Print.PrintCharHeight = geometry.CharHeight;
+  Print.Sections = geometry.Sections;
   ComputePrintLayout(geometry.PageWidth, geometry.PageHeight, range);
 }
 
@@ -58,7 +58,8 @@ class RecordingPrintHost final : public PrintHost {
   std::vector<std::string> Events;
 
   bool ShowPrintSettings() override {
-    Events.push_back("settings " + std::to_string(AllLines) + " " + std::to_string(SelectionLines));
+    Events.push_back("settings " + std::to_string(Print.AllLines) + " " +
+                     std::to_string(Print.SelectionLines));
     Apply(Page, Range);
     return Okay;
   }
@@ -95,10 +96,10 @@ class PrintingTest : public ::testing::Test {
  protected:
   void TearDown() override {
     ResetText();
-    Sections = MinSections;
-    FontSize = StartFontSize;
-    SelectionLines = 0;
-    AllLines = 0;
+    Print.Sections = MinSections;
+    Print.FontSize = StartFontSize;
+    Print.SelectionLines = 0;
+    Print.AllLines = 0;
   }
 };
 
@@ -199,10 +200,10 @@ TEST_F(PrintingTest, LayoutAndLabels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    AllLines = c.Lines;
+    Print.AllLines = c.Lines;
     Apply(c.Page, 0);
-    EXPECT_EQ(PrintLeft, c.Left);
-    EXPECT_EQ(PrintTop, c.Top);
+    EXPECT_EQ(Print.PrintLeft, c.Left);
+    EXPECT_EQ(Print.PrintTop, c.Top);
     EXPECT_EQ(ColumnsLabel(), c.Columns);
     EXPECT_EQ(PixelsLabel(), c.Pixels);
     EXPECT_EQ(PagesLabel(), c.Pages);
@@ -211,17 +212,17 @@ TEST_F(PrintingTest, LayoutAndLabels) {
 }
 
 TEST_F(PrintingTest, TheRangeChoosesTheLinesToPrint) {
-  AllLines = 120;
-  SelectionLines = 3;
+  Print.AllLines = 120;
+  Print.SelectionLines = 3;
   Apply({10, 20, 805, 1010, 1}, 1);
   EXPECT_EQ(PagesLabel(), "3 Lines = 1 Page");
-  EXPECT_EQ(RangeSelection, 1);
-  SelectionLines = 0;
+  EXPECT_EQ(Print.RangeSelection, 1);
+  Print.SelectionLines = 0;
   Apply({10, 20, 805, 1010, 1}, 1);
   EXPECT_FALSE(CanPrint());
   Apply({10, 20, 805, 1010, 1}, 0);
   EXPECT_EQ(PagesLabel(), "120 Lines = 3 Pages");
-  EXPECT_EQ(RangeSelection, 0);
+  EXPECT_EQ(Print.RangeSelection, 0);
 }
 
 TEST_F(PrintingTest, LinesOfTheTextAndOfTheSelection) {
@@ -246,14 +247,14 @@ TEST_F(PrintingTest, LinesOfTheTextAndOfTheSelection) {
     SCOPED_TRACE(c.Name);
     Load(text);
     if (c.Start != c.Finish) Select(c.Start, c.Finish);
-    const int32_t cursor = CursorPos;
+    const int32_t cursor = Text.CursorPos;
     RecordingPrintHost host;
     host.Range = c.SelectionLines > 0 ? 1 : 0;
     DoPrint(host);
     EXPECT_EQ(host.Events.front(), "settings 6 " + std::to_string(c.SelectionLines));
     EXPECT_EQ(host.Texts(), c.Printed);
-    EXPECT_EQ(CursorPos, cursor);
-    EXPECT_EQ(TextLength, static_cast<int32_t>(text.size()));
+    EXPECT_EQ(Text.CursorPos, cursor);
+    EXPECT_EQ(Text.TextLength, static_cast<int32_t>(text.size()));
   }
 }
 
@@ -341,17 +342,17 @@ TEST_F(PrintingTest, CancelPrintsTheLineSoFarAndAbortsTheJob) {
   const std::vector<std::string> expected = {"settings 2 0", "begin", "page", "12,5 \"abc\"",
                                              "abort"};
   EXPECT_EQ(host.Events, expected);
-  EXPECT_EQ(CursorPos, 0);
+  EXPECT_EQ(Text.CursorPos, 0);
 }
 
 TEST_F(PrintingTest, CancelledSettingsPrintNothing) {
   Load("abc\rdef");
-  CursorPos = 5;
+  Text.CursorPos = 5;
   RecordingPrintHost host;
   host.Okay = false;
   DoPrint(host);
   EXPECT_EQ(host.Events, (std::vector<std::string>{"settings 2 0"}));
-  EXPECT_EQ(CursorPos, 5);
+  EXPECT_EQ(Text.CursorPos, 5);
 }
 
 }  // namespace

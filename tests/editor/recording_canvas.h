@@ -71,9 +71,6 @@ struct RecordedFont {
 
 class RecordingCanvas : public Canvas {
  public:
-  // Leaves no display drawing on a canvas that is gone, for the tests that follow.
-  ~RecordingCanvas() override { SetCanvas(nullptr); }
-
   void SetFont(const std::string& name, int32_t pointSize) override {
     Fonts.push_back({name, pointSize});
   }

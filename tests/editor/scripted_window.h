@@ -28,9 +28,10 @@ namespace fs = std::filesystem;
 // The editor's text, read through the gap.
 inline std::string EditorText() {
   std::string text;
-  for (int32_t i = 0; i < editor::TextLength; i++) {
-    int32_t at = i < editor::GapPos ? i : i + editor::TextBufSize - editor::TextLength;
-    text += static_cast<char>(editor::TextBuf[at]);
+  for (int32_t i = 0; i < editor::Text.TextLength; i++) {
+    int32_t at =
+        i < editor::Text.GapPos ? i : i + editor::Text.TextBufSize - editor::Text.TextLength;
+    text += static_cast<char>(editor::Text.TextBuf[at]);
   }
   return text;
 }
@@ -89,10 +90,10 @@ class ScriptedWindow : public editor::EditorHost {
   void ShowError(const std::string& message) override { Log.push_back("error " + Short(message)); }
   void ShowCompileErrorBox(const std::string& message) override {
     Log.push_back("compile error " + Short(message));
-    int32_t start = std::min(editor::MarkPos, editor::CursorPos);
-    int32_t finish = std::max(editor::MarkPos, editor::CursorPos);
-    ErrorScenes.push_back({EditorText().substr(start, finish - start), editor::MarkFlags,
-                           editor::DisplayEnabled, Status, ProgressShown});
+    int32_t start = std::min(editor::Text.MarkPos, editor::Text.CursorPos);
+    int32_t finish = std::max(editor::Text.MarkPos, editor::Text.CursorPos);
+    ErrorScenes.push_back({EditorText().substr(start, finish - start), editor::Text.MarkFlags,
+                           editor::View.DisplayEnabled, Status, ProgressShown});
   }
   void SetCaption(const std::string& caption) override { Caption = caption; }
   void EnableCompileTop(bool enabled) override { CompileTopEnabled = enabled; }
@@ -107,7 +108,7 @@ class ScriptedWindow : public editor::EditorHost {
     ProgressShown = true;
   }
   void SetProgressStatus(const std::string&) override {
-    if (editor::DisplayEnabled) PaintedDuringBuild = true;
+    if (editor::View.DisplayEnabled) PaintedDuringBuild = true;
   }
   void HideProgress() override { ProgressShown = false; }
   std::string ProgramPath() override { return Root + "/bin/gorsal"; }
@@ -146,15 +147,12 @@ class EditorFolderTest : public ::testing::Test {
     fs::create_directories(folder);
     root_ = fs::canonical(folder);
     window_.Root = root_.string();
-    editor::SetCanvas(&canvas_);
-    editor::SetEditorHost(&window_);
-    editor::Modified = false;
+    editor::Text.Modified = false;
     editor::ResizeDisplay(650, 480, 20);
     editor::StartUp({});
   }
   void TearDown() override {
-    editor::Modified = false;
-    editor::SetEditorHost(nullptr);
+    editor::Text.Modified = false;
     fs::remove_all(root_);
   }
 
@@ -173,6 +171,8 @@ class EditorFolderTest : public ::testing::Test {
   fs::path root_;
   ScriptedWindow window_;
   editor::RecordingCanvas canvas_;
+  editor::EditorHostScope hostScope_{window_};
+  editor::CanvasScope canvasScope_{canvas_};
 
  private:
   std::string prefix_;

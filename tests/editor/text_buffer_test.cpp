@@ -22,16 +22,17 @@ Bytes ToBytes(const std::string& text) {
 }
 
 // The text in logical order, read straight from the storage.
-Bytes Text() {
+Bytes WholeText() {
   Bytes text;
-  for (int32_t i = 0; i < TextLength; ++i) {
-    text.push_back(i < GapPos ? TextBuf[i] : TextBuf[i + TextBufSize - TextLength]);
+  for (int32_t i = 0; i < Text.TextLength; ++i) {
+    text.push_back(i < Text.GapPos ? Text.TextBuf[i]
+                                   : Text.TextBuf[i + Text.TextBufSize - Text.TextLength]);
   }
   return text;
 }
 
 Bytes Storage() {
-  return Bytes(TextBuf, TextBuf + TextBufSize);
+  return Bytes(Text.TextBuf, Text.TextBuf + Text.TextBufSize);
 }
 
 class TextBufferTest : public ::testing::Test {
@@ -55,11 +56,11 @@ class TextBufferTest : public ::testing::Test {
     }
     ResetText();
     auto length = static_cast<int32_t>(text.size());
-    std::copy(text.begin(), text.begin() + gap, TextBuf);
-    std::copy(text.begin() + gap, text.end(), TextBuf + TextBufSize - (length - gap));
-    TextLength = length;
-    GapPos = gap;
-    CursorPos = cursor;
+    std::copy(text.begin(), text.begin() + gap, Text.TextBuf);
+    std::copy(text.begin() + gap, text.end(), Text.TextBuf + Text.TextBufSize - (length - gap));
+    Text.TextLength = length;
+    Text.GapPos = gap;
+    Text.CursorPos = cursor;
   }
 
   void Place(const std::string& text, int32_t gap, int32_t cursor, int32_t capacity = 0) {
@@ -86,7 +87,7 @@ TEST_F(TextBufferLayout, EditReadSeesTheTextWhereverTheGapIs) {
       Place(text, gap, offset, length + 3);
       uint8_t expected = offset < length ? static_cast<uint8_t>(text[offset]) : 0;
       EXPECT_EQ(EditRead(), expected);
-      EXPECT_EQ(CursorPos, offset);
+      EXPECT_EQ(Text.CursorPos, offset);
     }
   }
 }
@@ -104,11 +105,11 @@ TEST_F(TextBufferLayout, EditSliceMovesTheGapAndKeepsTheText) {
                      std::to_string(to));
         Place(text, from, to, capacity);
         EditSlice();
-        EXPECT_EQ(GapPos, to);
-        EXPECT_EQ(CursorPos, to);
-        EXPECT_EQ(TextLength, length);
-        Bytes before(TextBuf, TextBuf + to);
-        Bytes after(TextBuf + capacity - (length - to), TextBuf + capacity);
+        EXPECT_EQ(Text.GapPos, to);
+        EXPECT_EQ(Text.CursorPos, to);
+        EXPECT_EQ(Text.TextLength, length);
+        Bytes before(Text.TextBuf, Text.TextBuf + to);
+        Bytes after(Text.TextBuf + capacity - (length - to), Text.TextBuf + capacity);
         EXPECT_EQ(before, Bytes(text.begin(), text.begin() + to));
         EXPECT_EQ(after, Bytes(text.begin() + to, text.end()));
       }
@@ -120,17 +121,17 @@ TEST_F(TextBufferLayout, UseStorageSwitchesTheTextTheEditorWorksOn) {
   Place("abc", 1, 3);
   Bytes view = {0x4C, 0x31, 0x0D, 0x4C, 0x32, 0x00, 0x00, 0x00};
   UseStorage(view.data(), 8, 5);
-  CursorPos = 0;
+  Text.CursorPos = 0;
   GoDown();
   EditInsert('x');
-  EXPECT_EQ(Text(), (Bytes{0x4C, 0x31, 0x0D, 0x78, 0x4C, 0x32}));
+  EXPECT_EQ(WholeText(), (Bytes{0x4C, 0x31, 0x0D, 0x78, 0x4C, 0x32}));
   EXPECT_EQ(Bytes(view.begin(), view.begin() + 4), (Bytes{0x4C, 0x31, 0x0D, 0x78}));
   EXPECT_EQ(Bytes(view.begin() + 6, view.end()), (Bytes{0x4C, 0x32}));
 
   // Back to the source, as leaving a view mode does: its gap is where it was.
   UseStorage(EditBuffer, EditBufferSize, 3);
-  GapPos = 1;
-  EXPECT_EQ(Text(), (Bytes{0x61, 0x62, 0x63}));
+  Text.GapPos = 1;
+  EXPECT_EQ(WholeText(), (Bytes{0x61, 0x62, 0x63}));
 }
 
 TEST_F(TextBufferEditing, EditInsertPutsTheByteAtTheCursor) {
@@ -149,10 +150,10 @@ TEST_F(TextBufferEditing, EditInsertPutsTheByteAtTheCursor) {
     SCOPED_TRACE(c.Expected);
     Place(c.Text, c.Gap, c.Cursor, c.Capacity);
     EditInsert('X');
-    EXPECT_EQ(Text(), ToBytes(c.Expected));
-    EXPECT_EQ(CursorPos, c.Cursor + 1);
-    EXPECT_EQ(GapPos, c.Cursor + 1);
-    EXPECT_TRUE(Modified);
+    EXPECT_EQ(WholeText(), ToBytes(c.Expected));
+    EXPECT_EQ(Text.CursorPos, c.Cursor + 1);
+    EXPECT_EQ(Text.GapPos, c.Cursor + 1);
+    EXPECT_TRUE(Text.Modified);
   }
 }
 
@@ -161,17 +162,17 @@ TEST_F(TextBufferEditing, InsertIntoAFullBufferChangesNothing) {
   Bytes storage = Storage();
   EditInsert('X');
   EXPECT_EQ(Storage(), storage);
-  EXPECT_EQ(TextLength, 3);
-  EXPECT_EQ(GapPos, 1);
-  EXPECT_EQ(CursorPos, 2);
-  EXPECT_FALSE(Modified);
+  EXPECT_EQ(Text.TextLength, 3);
+  EXPECT_EQ(Text.GapPos, 1);
+  EXPECT_EQ(Text.CursorPos, 2);
+  EXPECT_FALSE(Text.Modified);
 }
 
 TEST_F(TextBufferEditing, EditInsertStringDropsWhatDoesNotFit) {
   Place("xy", 2, 1, 4);
   EditInsertString("abc");
-  EXPECT_EQ(Text(), ToBytes("xaby"));
-  EXPECT_EQ(CursorPos, 3);
+  EXPECT_EQ(WholeText(), ToBytes("xaby"));
+  EXPECT_EQ(Text.CursorPos, 3);
 }
 
 TEST_F(TextBufferEditing, EditDeleteRemovesTheRangeAndLeavesTheCursorAtItsStart) {
@@ -187,12 +188,12 @@ TEST_F(TextBufferEditing, EditDeleteRemovesTheRangeAndLeavesTheCursorAtItsStart)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Expected);
     Place("abcdef", c.Gap, 3);
-    MarkFlags = 2;
+    Text.MarkFlags = 2;
     EditDelete(c.Start, c.Finish);
-    EXPECT_EQ(Text(), ToBytes(c.Expected));
-    EXPECT_EQ(CursorPos, c.Start);
-    EXPECT_EQ(MarkFlags, 0);
-    EXPECT_TRUE(Modified);
+    EXPECT_EQ(WholeText(), ToBytes(c.Expected));
+    EXPECT_EQ(Text.CursorPos, c.Start);
+    EXPECT_EQ(Text.MarkFlags, 0);
+    EXPECT_TRUE(Text.Modified);
   }
 }
 
@@ -254,7 +255,7 @@ TEST_F(TextBufferMoves, CursorMovesByCharactersAndLines) {
                    std::to_string(c.From) + " in \"" + c.Text + "\", gap " + std::to_string(gap));
       Place(c.Text, gap, c.From);
       EXPECT_EQ(Apply(c.Move), c.Result);
-      EXPECT_EQ(CursorPos, c.To);
+      EXPECT_EQ(Text.CursorPos, c.To);
     }
   }
 }
@@ -276,7 +277,7 @@ TEST_F(TextBufferColumns, GetColumnExpandsTabsToTheNextMultipleOfEight) {
       SCOPED_TRACE("\"" + c.Text + "\" at " + std::to_string(c.Cursor));
       Place(c.Text, gap, c.Cursor);
       EXPECT_EQ(GetColumn(), c.Column);
-      EXPECT_EQ(CursorPos, c.Cursor);
+      EXPECT_EQ(Text.CursorPos, c.Cursor);
     }
   }
 }
@@ -303,20 +304,20 @@ TEST_F(TextBufferColumns, MatchColumnFindsTheColumnOrTheNearestBeforeIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.Text + "\" column " + std::to_string(c.Memory));
     Place(c.Text, 0, c.Cursor);
-    ColumnMemory = c.Memory;
+    Text.ColumnMemory = c.Memory;
     MatchColumn();
-    EXPECT_EQ(CursorPos, c.Expected);
+    EXPECT_EQ(Text.CursorPos, c.Expected);
   }
 }
 
 TEST_F(TextBufferColumns, ResetColumnClearsTheScrollAndTheColumnLife) {
-  LeftColumn = 7;
-  ColumnFlags = 2;
-  ColumnMemory = 12;
+  Text.LeftColumn = 7;
+  Text.ColumnFlags = 2;
+  Text.ColumnMemory = 12;
   ResetColumn();
-  EXPECT_EQ(LeftColumn, 0);
-  EXPECT_EQ(ColumnFlags, 0);
-  EXPECT_EQ(ColumnMemory, 12);
+  EXPECT_EQ(Text.LeftColumn, 0);
+  EXPECT_EQ(Text.ColumnFlags, 0);
+  EXPECT_EQ(Text.ColumnMemory, 12);
 }
 
 TEST_F(TextBufferWords, IsWordSpansTheWordUnderTheCursor) {
@@ -342,12 +343,12 @@ TEST_F(TextBufferWords, IsWordSpansTheWordUnderTheCursor) {
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.Text + "\" at " + std::to_string(c.Cursor));
     Place(c.Text, 2, c.Cursor);
-    MarkPos = Untouched;
-    MarkFlags = 1;
+    Text.MarkPos = Untouched;
+    Text.MarkFlags = 1;
     EXPECT_EQ(IsWord(), c.Result);
-    EXPECT_EQ(MarkPos, c.Mark);
-    EXPECT_EQ(CursorPos, c.After);
-    EXPECT_EQ(MarkFlags, 1);
+    EXPECT_EQ(Text.MarkPos, c.Mark);
+    EXPECT_EQ(Text.CursorPos, c.After);
+    EXPECT_EQ(Text.MarkFlags, 1);
   }
 }
 
@@ -364,27 +365,27 @@ TEST_F(TextBufferWords, OnlyDigitsLettersAndUnderscoreMakeWords) {
 TEST_F(TextBufferSelection, SetMarkAndDecFlagsGiveTheSelectionItsLife) {
   Place("abcdefgh", 0, 3);
   SetMark();
-  EXPECT_EQ(MarkPos, 3);
-  EXPECT_EQ(MarkFlags, 2);
+  EXPECT_EQ(Text.MarkPos, 3);
+  EXPECT_EQ(Text.MarkFlags, 2);
   DecFlags();
-  CursorPos = 5;
+  Text.CursorPos = 5;
   SetMark();
-  EXPECT_EQ(MarkPos, 3);
-  EXPECT_EQ(MarkFlags, 2);
+  EXPECT_EQ(Text.MarkPos, 3);
+  EXPECT_EQ(Text.MarkFlags, 2);
   DecFlags();
-  EXPECT_EQ(MarkFlags, 1);
+  EXPECT_EQ(Text.MarkFlags, 1);
   EXPECT_TRUE(IsSelection());
   DecFlags();
-  EXPECT_EQ(MarkFlags, 0);
+  EXPECT_EQ(Text.MarkFlags, 0);
   EXPECT_FALSE(IsSelection());
   SetMark();
-  EXPECT_EQ(MarkPos, 5);
+  EXPECT_EQ(Text.MarkPos, 5);
 
-  MarkFlags = 2;
-  ColumnFlags = 1;
+  Text.MarkFlags = 2;
+  Text.ColumnFlags = 1;
   DecFlags();
-  EXPECT_EQ(MarkFlags, 1);
-  EXPECT_EQ(ColumnFlags, 0);
+  EXPECT_EQ(Text.MarkFlags, 1);
+  EXPECT_EQ(Text.ColumnFlags, 0);
 }
 
 TEST_F(TextBufferSelection, GetSelectionOrdersTheEnds) {
@@ -405,8 +406,8 @@ TEST_F(TextBufferSelection, GetSelectionOrdersTheEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE("mark " + std::to_string(c.Mark) + ", cursor " + std::to_string(c.Cursor));
     Place("abcdef", 0, c.Cursor);
-    MarkFlags = c.Flags;
-    MarkPos = c.Mark;
+    Text.MarkFlags = c.Flags;
+    Text.MarkPos = c.Mark;
     int32_t start = -1;
     int32_t finish = -1;
     EXPECT_EQ(GetSelection(start, finish), c.Result);
@@ -434,39 +435,39 @@ TEST_F(TextBufferSelection, DeleteSelectionDeletesOnlyARealSelection) {
   for (const Case& c : cases) {
     SCOPED_TRACE("mark " + std::to_string(c.Mark) + ", cursor " + std::to_string(c.Cursor));
     Place("abcdef", 6, c.Cursor);
-    MarkFlags = c.Flags;
-    MarkPos = c.Mark;
+    Text.MarkFlags = c.Flags;
+    Text.MarkPos = c.Mark;
     EXPECT_EQ(DeleteSelection(), c.Deleted);
-    EXPECT_EQ(Text(), ToBytes(c.Expected));
-    EXPECT_EQ(CursorPos, c.After);
-    EXPECT_EQ(MarkFlags, 0);
-    EXPECT_EQ(Modified, c.Deleted);
+    EXPECT_EQ(WholeText(), ToBytes(c.Expected));
+    EXPECT_EQ(Text.CursorPos, c.After);
+    EXPECT_EQ(Text.MarkFlags, 0);
+    EXPECT_EQ(Text.Modified, c.Deleted);
   }
 }
 
 TEST_F(TextBufferTest, ResetTextEmptiesTheTextAndClearsTheEditorState) {
   Place("ab\rcd", 2, 4);
-  MarkPos = 1;
-  TopPos = 3;
-  LeftColumn = 2;
-  ColumnMemory = 9;
-  MarkFlags = 1;
-  ColumnFlags = 2;
-  Modified = true;
-  MouseSelecting = true;
+  Text.MarkPos = 1;
+  Text.TopPos = 3;
+  Text.LeftColumn = 2;
+  Text.ColumnMemory = 9;
+  Text.MarkFlags = 1;
+  Text.ColumnFlags = 2;
+  Text.Modified = true;
+  Text.MouseSelecting = true;
   ResetText();
-  EXPECT_EQ(TextLength, 0);
-  EXPECT_EQ(GapPos, 0);
-  EXPECT_EQ(CursorPos, 0);
-  EXPECT_EQ(MarkPos, 0);
-  EXPECT_EQ(TopPos, 0);
-  EXPECT_EQ(LeftColumn, 0);
-  EXPECT_EQ(ColumnMemory, 0);
-  EXPECT_EQ(MarkFlags, 0);
-  EXPECT_EQ(ColumnFlags, 0);
-  EXPECT_FALSE(Modified);
-  EXPECT_FALSE(MouseSelecting);
-  EXPECT_EQ(TextBuf, EditBuffer);
+  EXPECT_EQ(Text.TextLength, 0);
+  EXPECT_EQ(Text.GapPos, 0);
+  EXPECT_EQ(Text.CursorPos, 0);
+  EXPECT_EQ(Text.MarkPos, 0);
+  EXPECT_EQ(Text.TopPos, 0);
+  EXPECT_EQ(Text.LeftColumn, 0);
+  EXPECT_EQ(Text.ColumnMemory, 0);
+  EXPECT_EQ(Text.MarkFlags, 0);
+  EXPECT_EQ(Text.ColumnFlags, 0);
+  EXPECT_FALSE(Text.Modified);
+  EXPECT_FALSE(Text.MouseSelecting);
+  EXPECT_EQ(Text.TextBuf, EditBuffer);
 }
 
 // Loading leaves the gap at the end of the text; the gap at the start checks the other side.
@@ -495,9 +496,9 @@ TEST_F(TextBufferLineEnds, StripLinefeedsCleansLoadedText) {
       SCOPED_TRACE(::testing::PrintToString(c.Loaded) + ", gap " + std::to_string(gap));
       Place(c.Loaded, gap, 0);
       StripLinefeeds();
-      EXPECT_EQ(Text(), c.Expected);
-      EXPECT_EQ(Text(), cleaned);
-      EXPECT_EQ(CursorPos, TextLength);
+      EXPECT_EQ(WholeText(), c.Expected);
+      EXPECT_EQ(WholeText(), cleaned);
+      EXPECT_EQ(Text.CursorPos, Text.TextLength);
     }
   }
 }
@@ -526,10 +527,10 @@ TEST_F(TextBufferLineEnds, InsertLineFeedsWritesCrLfAndStripLinefeedsUndoesIt) {
                    ", gap " + std::to_string(gap));
       Place(c.Text, gap, 0, c.Capacity);
       InsertLineFeeds();
-      EXPECT_EQ(Text(), c.Saved);
-      EXPECT_EQ(CursorPos, TextLength);
+      EXPECT_EQ(WholeText(), c.Saved);
+      EXPECT_EQ(Text.CursorPos, Text.TextLength);
       StripLinefeeds();
-      EXPECT_EQ(Text(), c.Text);
+      EXPECT_EQ(WholeText(), c.Text);
     }
   }
 }
@@ -560,9 +561,9 @@ TEST_F(TextBufferLineEnds, NineMegabytesTakeWellUnderASecond) {
 
   EXPECT_LT(std::chrono::duration<double>(stripped - start).count(), 1.0);
   EXPECT_LT(std::chrono::duration<double>(inserted - stripped).count(), 1.0);
-  EXPECT_EQ(TextLength, static_cast<int32_t>(cleaned.size()) + lineEnds);
+  EXPECT_EQ(Text.TextLength, static_cast<int32_t>(cleaned.size()) + lineEnds);
   StripLinefeeds();
-  EXPECT_TRUE(Text() == cleaned);
+  EXPECT_TRUE(WholeText() == cleaned);
 }
 
 }  // namespace

@@ -105,17 +105,17 @@ uint8_t* Storage = nullptr;
 int32_t Capacity = 0;
 
 uint8_t ByteAt(int32_t pos) {
-  return TextBuf[pos < GapPos ? pos : pos + TextBufSize - TextLength];
+  return Text.TextBuf[pos < Text.GapPos ? pos : pos + Text.TextBufSize - Text.TextLength];
 }
 
 std::string WholeText() {
   std::string text;
-  for (int32_t pos = 0; pos < TextLength; ++pos) text += static_cast<char>(ByteAt(pos));
+  for (int32_t pos = 0; pos < Text.TextLength; ++pos) text += static_cast<char>(ByteAt(pos));
   return text;
 }
 
 bool InText(int32_t pos) {
-  return pos >= 0 && pos <= TextLength;
+  return pos >= 0 && pos <= Text.TextLength;
 }
 
 bool IsTextByte(uint8_t byte) {
@@ -123,15 +123,17 @@ bool IsTextByte(uint8_t byte) {
 }
 
 void CheckEngine() {
-  Require(TextBuf == Storage && TextBufSize == Capacity, "the storage changed");
-  Require(GapPos >= 0 && GapPos <= TextLength && TextLength <= TextBufSize, "gap inconsistent");
+  Require(Text.TextBuf == Storage && Text.TextBufSize == Capacity, "the storage changed");
+  Require(Text.GapPos >= 0 && Text.GapPos <= Text.TextLength && Text.TextLength <= Text.TextBufSize,
+          "gap inconsistent");
   // The anchor is only read while a selection is marked; without one it may be left behind.
-  Require(InText(CursorPos) && InText(TopPos) && (MarkFlags == 0 || InText(MarkPos)),
+  Require(InText(Text.CursorPos) && InText(Text.TopPos) &&
+              (Text.MarkFlags == 0 || InText(Text.MarkPos)),
           "offset outside the text");
-  Require(TopPos == 0 || ByteAt(TopPos - 1) == Cr, "first row not at a line start");
-  Require(LeftColumn >= 0 && ColumnMemory >= 0, "negative column");
-  Require(MarkFlags <= 2 && ColumnFlags <= 2, "flags out of range");
-  for (int32_t pos = 0; pos < TextLength; ++pos) {
+  Require(Text.TopPos == 0 || ByteAt(Text.TopPos - 1) == Cr, "first row not at a line start");
+  Require(Text.LeftColumn >= 0 && Text.ColumnMemory >= 0, "negative column");
+  Require(Text.MarkFlags <= 2 && Text.ColumnFlags <= 2, "flags out of range");
+  for (int32_t pos = 0; pos < Text.TextLength; ++pos) {
     Require(IsTextByte(ByteAt(pos)), "a byte the text never holds");
   }
 }
@@ -212,10 +214,10 @@ void FillClipboard(CommandReader& in) {
 // The find/replace window closes with its texts and check boxes stored.
 void StoreFindSettings(CommandReader& in) {
   const uint8_t flags = in.Byte();
-  FindSettings.FindText = in.Text();
-  FindSettings.ReplaceText = in.Text();
-  FindSettings.FromStart = (flags & 1) != 0;
-  FindSettings.WordOnly = (flags & 2) != 0;
+  FindReplace.FindText = in.Text();
+  FindReplace.ReplaceText = in.Text();
+  FindReplace.FromStart = (flags & 1) != 0;
+  FindReplace.WordOnly = (flags & 2) != 0;
 }
 
 void FindNext(CommandReader&) {
@@ -228,7 +230,7 @@ void ReplaceNext(CommandReader&) {
 // Ctrl+F: the window offers Find and All only with a find text, Replace only with a selection.
 void CloseFindReplaceWindow(CommandReader& in) {
   const auto action = static_cast<FindReplaceAction>(in.Byte() % 4);
-  const bool canFind = CanFind(FindSettings.FindText);
+  const bool canFind = CanFind(FindReplace.FindText);
   const bool enabled = action == FindReplaceAction::Replace  ? IsSelection()
                        : action == FindReplaceAction::Cancel ? false
                                                              : canFind;
@@ -254,12 +256,12 @@ void Load(CommandReader& in) {
   const std::string bytes = in.Text();
   ResetText();
   WithCursorHidden([&bytes] {
-    if (bytes.size() > static_cast<size_t>(TextBufSize)) return;
-    std::copy(bytes.begin(), bytes.end(), TextBuf);
-    TextLength = GapPos = static_cast<int32_t>(bytes.size());
+    if (bytes.size() > static_cast<size_t>(Text.TextBufSize)) return;
+    std::copy(bytes.begin(), bytes.end(), Text.TextBuf);
+    Text.TextLength = Text.GapPos = static_cast<int32_t>(bytes.size());
     StripLinefeeds();
-    Modified = false;
-    CursorPos = 0;
+    Text.Modified = false;
+    Text.CursorPos = 0;
   });
 }
 
@@ -267,12 +269,12 @@ void Load(CommandReader& in) {
 // was.
 void SaveRoundTrip(CommandReader&) {
   const std::string before = WholeText();
-  const int32_t cursor = CursorPos;
+  const int32_t cursor = Text.CursorPos;
   InsertLineFeeds();
-  CursorPos = TextLength;
+  Text.CursorPos = Text.TextLength;
   EditSlice();
   StripLinefeeds();
-  CursorPos = cursor;
+  Text.CursorPos = cursor;
   Require(WholeText() == before, "a save changed the text");
   Work += SaveWork;
 }
@@ -321,21 +323,16 @@ void ChooseStorage(uint8_t choice, std::unique_ptr<uint8_t[]>& small) {
 // The state of a window just shown on a new file.
 void StartEditor() {
   ResetText();
-  ResetClickTimes();
+  Input = InputState{};
   Clock = 1000;
-  ScrollColumns = 0;
-  ScrollRows = 0;
-  FindSettings = {};
+  FindReplace = {};
   TheClipboard.Contents.clear();
   TheSelectTimer.Enabled = false;
-  DisplayEnabled = true;
-  BlinkCount = 0;
-  EditorFontName = DefaultEditorFontName;
-  EditorFontSize = DefaultEditorFontSize;
+  View.DisplayEnabled = true;
+  View.BlinkCount = 0;
+  View.EditorFontName = DefaultEditorFontName;
+  View.EditorFontSize = DefaultEditorFontSize;
   Work = 0;
-  SetCanvas(&TheCanvas);
-  SetClipboard(&TheClipboard);
-  SetSelectTimer(&TheSelectTimer);
   ResizeDisplay(InitialWidth, InitialHeight, InitialStatusBarHeight);
 }
 
@@ -345,9 +342,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CommandReader in(data, size);
   std::unique_ptr<uint8_t[]> small;
   ChooseStorage(in.Byte(), small);
+  CanvasScope canvas(TheCanvas);
+  ClipboardScope clipboard(TheClipboard);
+  SelectTimerScope selectTimer(TheSelectTimer);
   StartEditor();
   CheckEngine();
-  while (!in.AtEnd() && Work < WorkLimit && TextLength <= TextLimit) {
+  while (!in.AtEnd() && Work < WorkLimit && Text.TextLength <= TextLimit) {
     Commands[in.Byte() % std::size(Commands)](in);
     CheckEngine();
   }

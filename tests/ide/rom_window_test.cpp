@@ -42,8 +42,9 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 std::string EditorText() {
   using namespace editor;
   std::string text;
-  for (int32_t i = 0; i < TextLength; i++) {
-    text += static_cast<char>(TextBuf[i < GapPos ? i : i + TextBufSize - TextLength]);
+  for (int32_t i = 0; i < Text.TextLength; i++) {
+    text += static_cast<char>(
+        Text.TextBuf[i < Text.GapPos ? i : i + Text.TextBufSize - Text.TextLength]);
   }
   return text;
 }
@@ -55,12 +56,12 @@ class RomWindowTest : public testing::Test {
     folder_ = mkdtemp(pattern);
     fs::current_path(folder_);
     unsetenv(LoaderSetting);
-    editor::Modified = false;
+    editor::Text.Modified = false;
     form_ = editor_test::ShowEditorForm({"-rom"});
   }
 
   void TearDown() override {
-    editor::Modified = false;
+    editor::Text.Modified = false;
     form_.reset();
     unsetenv(LoaderSetting);
     fs::current_path("/");
@@ -136,7 +137,7 @@ TEST_F(RomWindowTest, EachRomItemRunsItsCommand) {
   for (const ItemCase& c : cases) {
     SCOPED_TRACE(c.Item);
     // The text a command before left unsaved is not asked about.
-    editor::Modified = false;
+    editor::Text.Modified = false;
     c.Arrange(folder_);
     EXPECT_EQ(Run(c.Item), c.Boxes);
     c.Check(folder_);

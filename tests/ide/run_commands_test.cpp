@@ -85,18 +85,14 @@ class RunCommandsTest : public ::testing::Test {
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("run_commands_test_" + std::to_string(getpid()));
     fs::create_directories(folder_ / "lib");
-    builder::LibraryDir = (folder_ / "lib").string() + "/";
-    builder::CompileFileName = (folder_ / "blink.brel2").string();
+    builder::Folders.LibraryDir = (folder_ / "lib").string() + "/";
+    builder::Build.CompileFileName = (folder_ / "blink.brel2").string();
     interpreter_.resize(InterpreterSize);
     for (uint32_t i = 0; i < InterpreterSize; ++i) interpreter_[i] = static_cast<uint8_t>(i * 13);
     WriteBytes(InterpreterPath(), interpreter_);
-    ComPort = 1;
-    SetLoaderHost(&host_);
+    Link.ComPort = 1;
   }
-  void TearDown() override {
-    SetLoaderHost(nullptr);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { fs::remove_all(folder_); }
 
   fs::path InterpreterPath() const { return folder_ / "lib" / InterpreterFileName; }
   fs::path ImagePath() const { return folder_ / "blink.BIN"; }
@@ -117,6 +113,7 @@ class RunCommandsTest : public ::testing::Test {
 
   testing::IsolatedComPorts ports_;
   RecordingHost host_;
+  LoaderHostScope hostScope_{host_};
   fs::path folder_;
   std::vector<uint8_t> interpreter_;
 };
@@ -203,7 +200,7 @@ TEST_F(RunCommandsTest, BrelCommandsNeedTheInterpreter) {
 
 // An image file that cannot be written ends the command with the file error: no download.
 TEST_F(RunCommandsTest, UnwritableImageFileEndsTheCommand) {
-  builder::CompileFileName = (folder_ / "gone" / "blink.brel2").string();
+  builder::Build.CompileFileName = (folder_ / "gone" / "blink.brel2").string();
   for (void (*command)(RunHost&) : {RunCompileLoader, RunCompileBrel, RunCompileTop}) {
     host_ = RecordingHost();
     command(host_);
@@ -249,10 +246,10 @@ TEST_F(RunCommandsTest, KasmApplicationIsDownloadedUnchanged) {
 
 TEST(ChangePortCaptionTest, NamesTheCurrentPort) {
   for (int32_t port : {1, 9}) {
-    ComPort = port;
+    Link.ComPort = port;
     EXPECT_EQ(ChangePortCaption(), "C&hange from Port COM" + std::to_string(port));
   }
-  ComPort = 1;
+  Link.ComPort = 1;
 }
 
 }  // namespace

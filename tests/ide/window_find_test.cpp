@@ -31,11 +31,12 @@ namespace {
 std::string State() {
   using namespace editor;
   std::string state;
-  for (int32_t pos = 0; pos <= TextLength; ++pos) {
-    if (IsSelection() && pos == MarkPos) state += '^';
-    if (pos == CursorPos) state += '|';
-    if (pos < TextLength) {
-      state += static_cast<char>(TextBuf[pos < GapPos ? pos : pos + TextBufSize - TextLength]);
+  for (int32_t pos = 0; pos <= Text.TextLength; ++pos) {
+    if (IsSelection() && pos == Text.MarkPos) state += '^';
+    if (pos == Text.CursorPos) state += '|';
+    if (pos < Text.TextLength) {
+      state += static_cast<char>(
+          Text.TextBuf[pos < Text.GapPos ? pos : pos + Text.TextBufSize - Text.TextLength]);
     }
   }
   return state;
@@ -46,16 +47,15 @@ void SetState(const std::string& state) {
   ResetText();
   for (char c : state) {
     if (c == '|') {
-      CursorPos = TextLength;
+      Text.CursorPos = Text.TextLength;
     } else {
       EditInsert(static_cast<uint8_t>(c));
     }
   }
-  CursorPos = static_cast<int32_t>(state.find('|'));
-  MarkPos = CursorPos;
-  Modified = false;
-  HideCursor();
-  ShowCursor();
+  Text.CursorPos = static_cast<int32_t>(state.find('|'));
+  Text.MarkPos = Text.CursorPos;
+  Text.Modified = false;
+  Refresh();
 }
 
 // A message box as "title: text", the find/replace window by its title.
@@ -103,14 +103,14 @@ ModalScript::Answer Fill(const WindowFill& fill, WindowSeen& seen) {
 class WindowFindTest : public testing::Test {
  protected:
   void SetUp() override {
-    editor::FindSettings = {};
+    editor::FindReplace = {};
     form_ = editor_test::ShowEditorForm();
   }
 
   void TearDown() override {
-    editor::Modified = false;
+    editor::Text.Modified = false;
     form_.reset();
-    editor::FindSettings = {};
+    editor::FindReplace = {};
   }
 
   // Shortcuts need the window active; nothing activates it again after a dialog has closed.
@@ -204,7 +204,7 @@ TEST_F(WindowFindTest, EnterInTheFindTextPressesFind) {
   }});
   Key(Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(State(), "x^cat|x");
-  EXPECT_EQ(editor::FindSettings.FindText, "cat");
+  EXPECT_EQ(editor::FindReplace.FindText, "cat");
 }
 
 TEST_F(WindowFindTest, FindAndReplaceKeysAndTheirMessages) {
@@ -225,7 +225,7 @@ TEST_F(WindowFindTest, FindAndReplaceKeysAndTheirMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     SetState(c.Before);
-    editor::FindSettings.FindText = c.FindText;
+    editor::FindReplace.FindText = c.FindText;
     ModalScript script;
     Key(c.Key);
     EXPECT_EQ(State(), c.After);

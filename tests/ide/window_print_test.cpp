@@ -41,11 +41,10 @@ void SetText(const std::string& text) {
   using namespace editor;
   ResetText();
   for (char c : text) EditInsert(static_cast<uint8_t>(c));
-  CursorPos = 0;
-  MarkPos = 0;
-  Modified = false;
-  HideCursor();
-  ShowCursor();
+  Text.CursorPos = 0;
+  Text.MarkPos = 0;
+  Text.Modified = false;
+  Refresh();
 }
 
 // What the settings window showed at one moment.
@@ -90,10 +89,10 @@ class WindowPrintTest : public testing::Test {
   void SetUp() override { form_ = editor_test::ShowEditorForm(); }
 
   void TearDown() override {
-    editor::Modified = false;
+    editor::Text.Modified = false;
     form_.reset();
-    editor::FontSize = editor::StartFontSize;
-    editor::Sections = editor::MinSections;
+    editor::Print.FontSize = editor::StartFontSize;
+    editor::Print.Sections = editor::MinSections;
   }
 
   // File Print, as its menu item runs it.
@@ -120,12 +119,12 @@ TEST_F(WindowPrintTest, TheSettingsWindowShowsWhatItsChoicesGive) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     SetText(c.Text);
-    editor::FontSize = editor::StartFontSize;
-    editor::Sections = editor::MinSections;
+    editor::Print.FontSize = editor::StartFontSize;
+    editor::Print.Sections = editor::MinSections;
     if (c.SelectFrom >= 0) {
-      editor::MarkPos = c.SelectFrom;
-      editor::CursorPos = c.SelectTo;
-      editor::MarkFlags = 1;
+      editor::Text.MarkPos = c.SelectFrom;
+      editor::Text.CursorPos = c.SelectTo;
+      editor::Text.MarkFlags = 1;
     }
     SettingsSeen first;
     SettingsSeen wider;
@@ -145,7 +144,7 @@ TEST_F(WindowPrintTest, TheSettingsWindowShowsWhatItsChoicesGive) {
     // 24 sections of a 72-point font leave no column on any page.
     EXPECT_EQ(Numbers(wider.Columns).first, 0);
     EXPECT_FALSE(wider.Okay);
-    EXPECT_EQ(editor::TextLength, static_cast<int32_t>(c.Text.size()));
+    EXPECT_EQ(editor::Text.TextLength, static_cast<int32_t>(c.Text.size()));
   }
 }
 

@@ -72,17 +72,18 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 uint8_t TextAt(int32_t pos) {
   using namespace editor;
-  return pos < GapPos ? TextBuf[pos] : TextBuf[pos + TextBufSize - TextLength];
+  return pos < Text.GapPos ? Text.TextBuf[pos]
+                           : Text.TextBuf[pos + Text.TextBufSize - Text.TextLength];
 }
 
 // The editor's state as its text with "^" at the anchor of a selection and "|" at the cursor.
 std::string State() {
   using namespace editor;
   std::string state;
-  for (int32_t pos = 0; pos <= TextLength; ++pos) {
-    if (IsSelection() && pos == MarkPos) state += '^';
-    if (pos == CursorPos) state += '|';
-    if (pos < TextLength) state += static_cast<char>(TextAt(pos));
+  for (int32_t pos = 0; pos <= Text.TextLength; ++pos) {
+    if (IsSelection() && pos == Text.MarkPos) state += '^';
+    if (pos == Text.CursorPos) state += '|';
+    if (pos < Text.TextLength) state += static_cast<char>(TextAt(pos));
   }
   return state;
 }
@@ -94,21 +95,20 @@ void SetState(const std::string& state) {
   int32_t cursor = 0;
   for (char c : state) {
     if (c == '|') {
-      cursor = TextLength;
+      cursor = Text.TextLength;
     } else if (c == '^') {
-      mark = TextLength;
+      mark = Text.TextLength;
     } else {
       EditInsert(static_cast<uint8_t>(c));
     }
   }
-  CursorPos = cursor;
+  Text.CursorPos = cursor;
   if (mark >= 0) {
-    MarkPos = mark;
-    MarkFlags = 1;
+    Text.MarkPos = mark;
+    Text.MarkFlags = 1;
   }
-  Modified = false;
-  HideCursor();
-  ShowCursor();
+  Text.Modified = false;
+  Refresh();
 }
 
 std::string ClipboardBytes() {
@@ -148,14 +148,14 @@ class WindowTest : public testing::Test {
   }
 
   void TearDown() override {
-    editor::Modified = false;
+    editor::Text.Modified = false;
     form_.reset();
     fs::current_path("/");
     fs::remove_all(folder_);
   }
 
   void Start(const std::vector<std::string>& arguments) {
-    editor::Modified = false;
+    editor::Text.Modified = false;
     form_.reset();
     form_ = editor_test::ShowEditorForm(arguments);
     progress_ = form_->findChild<TProgressForm*>();
@@ -178,8 +178,9 @@ class WindowTest : public testing::Test {
   // The middle of a character cell, or a point in its left or right half.
   QPoint Cell(int column, int row, int offset = 0) {
     using namespace editor;
-    return QPoint(TextArea.Left + MarginX + column * CharWidth + CharWidth / 2 + offset,
-                  TextArea.Top + MarginY + row * CharHeight + CharHeight / 2);
+    return QPoint(
+        View.TextArea.Left + View.MarginX + column * View.CharWidth + View.CharWidth / 2 + offset,
+        View.TextArea.Top + View.MarginY + row * View.CharHeight + View.CharHeight / 2);
   }
 
   fs::path folder_;
@@ -434,7 +435,7 @@ TEST_F(WindowTest, KeysReachTheEditor) {
     EXPECT_EQ(State(), c.Expected);
     EXPECT_EQ(ClipboardBytes(), c.ExpectedClipboard);
   }
-  EXPECT_EQ(editor::EditorFontSize, editor::DefaultEditorFontSize);
+  EXPECT_EQ(editor::View.EditorFontSize, editor::DefaultEditorFontSize);
 }
 
 // Presses are classified by the window's own clock: two quick clicks are a double click, three
@@ -449,7 +450,7 @@ TEST_F(WindowTest, MouseSelects) {
     int Offset;  // from the middle of the cell
     std::string Expected;
   };
-  const int quarter = editor::CharWidth / 4;
+  const int quarter = editor::View.CharWidth / 4;
   const std::vector<MouseCase> cases = {
       {"a click in a character's left half goes before it", Click, 6, 0, -quarter,
        "alpha |beta\rgamma"},
@@ -502,7 +503,7 @@ TEST_F(WindowTest, TimersRunWhenTheyShould) {
 
   SetState("|a\rb\rc");
   QTest::mousePress(Surface(), Qt::LeftButton, {}, Cell(0, 2));
-  QTest::mouseMove(Surface(), QPoint(Cell(0, 0).x(), -3 * editor::CharHeight));
+  QTest::mouseMove(Surface(), QPoint(Cell(0, 0).x(), -3 * editor::View.CharHeight));
   EXPECT_TRUE(selectTimer->isActive());
   QTest::mouseRelease(Surface(), Qt::LeftButton, {}, Cell(0, 0));
   EXPECT_FALSE(selectTimer->isActive());
@@ -511,7 +512,7 @@ TEST_F(WindowTest, TimersRunWhenTheyShould) {
 TEST_F(WindowTest, WheelMovesTheCursorVertically) {
   std::string text;
   for (int line = 0; line < 60; ++line) text += "line\r";
-  const int32_t step = editor::VisibleRows / 8 + 1;
+  const int32_t step = editor::View.VisibleRows / 8 + 1;
   struct WheelCase {
     const char* Name;
     QPoint Delta;
@@ -525,39 +526,39 @@ TEST_F(WindowTest, WheelMovesTheCursorVertically) {
   for (const WheelCase& c : cases) {
     SCOPED_TRACE(c.Name);
     SetState(text);
-    editor::CursorPos = 30 * 5;
+    editor::Text.CursorPos = 30 * 5;
     QWheelEvent wheel(Cell(0, 0), Surface()->mapToGlobal(Cell(0, 0)), QPoint(), c.Delta,
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(Surface(), &wheel);
-    EXPECT_EQ(editor::CursorPos, (30 + c.Lines) * 5);
+    EXPECT_EQ(editor::Text.CursorPos, (30 + c.Lines) * 5);
   }
 }
 
 // What the display draws lands in the window's image, which the window shows as it is.
 TEST_F(WindowTest, DisplayDrawsIntoTheWindowsImage) {
   using namespace editor;
-  EXPECT_EQ(CharWidth, 8) << "the editor font should be a fixed-pitch face with 8-pixel cells";
+  EXPECT_EQ(View.CharWidth, 8) << "the editor font should be a fixed-pitch face with 8-pixel cells";
   const QColor base = form_->palette().color(QPalette::Base);
   const QColor highlight = form_->palette().color(QPalette::Highlight);
   auto cellPixels = [&](int column, const QColor& color) {
     const QImage& image = form_->Image();
     int count = 0;
-    for (int y = 0; y < CharHeight; ++y) {
-      for (int x = 0; x < CharWidth; ++x) {
-        const int left = TextArea.Left + MarginX + column * CharWidth;
-        if (image.pixel(left + x, TextArea.Top + MarginY + y) == color.rgb()) ++count;
+    for (int y = 0; y < View.CharHeight; ++y) {
+      for (int x = 0; x < View.CharWidth; ++x) {
+        const int left = View.TextArea.Left + View.MarginX + column * View.CharWidth;
+        if (image.pixel(left + x, View.TextArea.Top + View.MarginY + y) == color.rgb()) ++count;
       }
     }
     return count;
   };
-  const int cell = CharWidth * CharHeight;
+  const int cell = View.CharWidth * View.CharHeight;
 
   SetState("XX|");
   EXPECT_LT(cellPixels(0, base), cell) << "the X is drawn";
   EXPECT_EQ(cellPixels(1, highlight), 0);
   EXPECT_EQ(cellPixels(4, base), cell) << "an empty cell is background";
-  const QPoint bar(TextArea.Left + MarginX + 2 * CharWidth - 1,
-                   TextArea.Top + MarginY + CharHeight - 1);
+  const QPoint bar(View.TextArea.Left + View.MarginX + 2 * View.CharWidth - 1,
+                   View.TextArea.Top + View.MarginY + View.CharHeight - 1);
   EXPECT_EQ(form_->Image().pixel(bar), base.rgb() ^ 0xFFFFFF) << "the cursor bar";
   for (int tick = 0; tick < 4; ++tick) CursorTimerTick();
   EXPECT_EQ(form_->Image().pixel(bar), base.rgb()) << "the bar blinks off";
@@ -569,17 +570,17 @@ TEST_F(WindowTest, DisplayDrawsIntoTheWindowsImage) {
   ProcessEvents();
   EXPECT_EQ(Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32), form_->Image());
 
-  const int32_t columns = VisibleColumns;
-  form_->resize(form_->width() + 10 * CharWidth, form_->height());
+  const int32_t columns = View.VisibleColumns;
+  form_->resize(form_->width() + 10 * View.CharWidth, form_->height());
   ProcessEvents();
   EXPECT_EQ(form_->Image().size(), Surface()->size());
-  EXPECT_EQ(VisibleColumns, columns + 10);
+  EXPECT_EQ(View.VisibleColumns, columns + 10);
   EXPECT_GT(cellPixels(1, highlight), cell / 3) << "the text is drawn again";
 
-  const int32_t height = CharHeight;
+  const int32_t height = View.CharHeight;
   Key(Qt::Key_Up, Qt::ControlModifier);
-  EXPECT_EQ(EditorFontSize, DefaultEditorFontSize + 1);
-  EXPECT_GT(CharHeight, height);
+  EXPECT_EQ(View.EditorFontSize, DefaultEditorFontSize + 1);
+  EXPECT_GT(View.CharHeight, height);
 }
 
 // Ctrl+M compiles the file shown and shows its listing, with the Run menu off; Ctrl+M again
@@ -588,7 +589,7 @@ TEST_F(WindowTest, KasmListingToggle) {
   const fs::path source = folder_ / "prog.brel2";
   WriteFile(source, KasmSource);
   Start({source.string()});
-  editor::CursorPos = 9;
+  editor::Text.CursorPos = 9;
   const std::string sourceState = State();
   ModalScript none;
 
@@ -597,7 +598,7 @@ TEST_F(WindowTest, KasmListingToggle) {
   EXPECT_EQ(form_->windowTitle(), "Gorsal - <prog.brel2> prog.lst");
   EXPECT_EQ(Status(), "List Mode - Type Ctrl+M to return to source");
   EXPECT_EQ(Surface()->statusTip(), Status());
-  EXPECT_TRUE(editor::ExtFileMode);
+  EXPECT_TRUE(editor::Files.ExtFileMode);
   EXPECT_TRUE(Item("FileListBrelItem")->isChecked());
   EXPECT_FALSE(form_->findChild<QMenu*>("RunMenu")->isEnabled());
   EXPECT_FALSE(progress_->isVisible());
@@ -632,7 +633,7 @@ TEST_F(WindowTest, CompileErrorIsShownAndSelected) {
   EXPECT_EQ(script.Seen(), std::vector<std::string>({"Error: Undefined symbol. [OK]"}));
   EXPECT_EQ(selected, "DAT\r        JMP     #^nowhere|\r");
   EXPECT_EQ(Status(), "ERROR: Undefined symbol.");
-  EXPECT_FALSE(editor::ExtFileMode);
+  EXPECT_FALSE(editor::Files.ExtFileMode);
   EXPECT_FALSE(progress_->isVisible());
   EXPECT_FALSE(fs::exists(folder_ / "bad.obj"));
 }
@@ -754,7 +755,7 @@ TEST_F(WindowTest, InfoAndChangePortOpenTheirWindows) {
     EXPECT_NE(std::find(labels.begin(), labels.end(), folder), labels.end()) << folder;
   }
 
-  loader::ComPort = 1;
+  loader::Link.ComPort = 1;
   ModalScript port({[](QWidget& modal) {
     QTest::keyClick(&modal, Qt::Key_Up);
     QTest::keyClick(&modal, Qt::Key_Up);
@@ -762,8 +763,8 @@ TEST_F(WindowTest, InfoAndChangePortOpenTheirWindows) {
   }});
   Key(Qt::Key_H, Qt::ControlModifier);
   EXPECT_EQ(port.Seen(), std::vector<std::string>{"COM Port"});
-  EXPECT_EQ(loader::ComPort, 3);
-  loader::ComPort = 1;
+  EXPECT_EQ(loader::Link.ComPort, 3);
+  loader::Link.ComPort = 1;
 }
 
 // The open and save dialogs, the overwrite question and what they leave behind.

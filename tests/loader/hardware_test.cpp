@@ -56,16 +56,14 @@ using loader::testing::DecodeBase64;
 class HardwareTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetLoaderHost(&host_);
-    ComPort = 1;
-    ReportErrors = true;
-    HardwareVersion = 0;
+    Link.ComPort = 1;
+    Link.ReportErrors = true;
+    Hardware.HardwareVersion = 0;
     std::memset(RamImage, 0, RamImageSize);
     InitLoaderKey();
   }
   void TearDown() override {
-    if (PortOpen) ClosePort();
-    SetLoaderHost(nullptr);
+    if (Link.PortOpen) ClosePort();
   }
 
   // A chip on port answering the check command with reply, or silent when there is none.
@@ -81,7 +79,7 @@ class HardwareTest : public ::testing::Test {
   template <class Command>
   std::string ErrorOf(Command command) {
     EXPECT_THROW(command(), HardwareAbort);
-    EXPECT_FALSE(PortOpen);
+    EXPECT_FALSE(Link.PortOpen);
     if (host_.errors.size() != 1) {
       ADD_FAILURE() << host_.errors.size() << " error boxes";
       return "";
@@ -91,27 +89,28 @@ class HardwareTest : public ::testing::Test {
 
   testing::IsolatedComPorts ports_;
   RecordingHost host_;
+  LoaderHostScope hostScope_{host_};
   std::vector<std::unique_ptr<SimulatedChip>> chips_;
 };
 
 TEST_F(HardwareTest, ProbesTheLastPortFirstThenNineDownToOne) {
-  ComPort = 3;
+  Link.ComPort = 3;
   for (int32_t port : {3, 9, 8, 7, 6}) AddChip(port, std::nullopt);
   SimulatedChip& chip = AddChip(5, VersionReply('A'));
-  CheckOnly = true;
+  Hardware.CheckOnly = true;
   FindHardware();
   EXPECT_EQ(host_.Probes(),
             (std::vector<std::string>{"COM3", "COM9", "COM8", "COM7", "COM6", "COM5"}));
-  EXPECT_EQ(ComPort, 5);
-  EXPECT_EQ(HardwareVersion, 'A');
-  EXPECT_FALSE(PortOpen);
-  EXPECT_TRUE(ReportErrors);
+  EXPECT_EQ(Link.ComPort, 5);
+  EXPECT_EQ(Hardware.HardwareVersion, 'A');
+  EXPECT_FALSE(Link.PortOpen);
+  EXPECT_TRUE(Link.ReportErrors);
   EXPECT_EQ(host_.progress.front(), "show Hardware");
   EXPECT_EQ(chip.Received(), SimulatedChip::CheckCommand);
 }
 
 TEST_F(HardwareTest, NineSilentPortsReportNoHardware) {
-  ComPort = 9;
+  Link.ComPort = 9;
   std::vector<SimulatedChip*> silent;
   for (int32_t port = ComPortMin; port <= ComPortMax; ++port) {
     silent.push_back(&AddChip(port, std::nullopt));
@@ -123,8 +122,8 @@ TEST_F(HardwareTest, NineSilentPortsReportNoHardware) {
   EXPECT_LT(elapsed, std::chrono::seconds(4));
   EXPECT_EQ(host_.Probes(), (std::vector<std::string>{"COM9", "COM8", "COM7", "COM6", "COM5",
                                                       "COM4", "COM3", "COM2", "COM1"}));
-  EXPECT_EQ(ComPort, 9);
-  EXPECT_TRUE(ReportErrors);
+  EXPECT_EQ(Link.ComPort, 9);
+  EXPECT_TRUE(Link.ReportErrors);
   for (SimulatedChip* chip : silent) EXPECT_EQ(chip->Received(), SimulatedChip::CheckCommand);
 }
 
@@ -148,14 +147,14 @@ TEST_F(HardwareTest, CheckAcceptsOnlyTheVersionReply) {
     SCOPED_TRACE(c.name);
     chips_.clear();
     AddChip(1, c.reply);
-    CheckOnly = true;
-    HardwareVersion = 0;
+    Hardware.CheckOnly = true;
+    Hardware.HardwareVersion = 0;
     EXPECT_EQ(CheckHardware(), c.found);
     if (c.found) {
-      EXPECT_EQ(HardwareVersion, (*c.reply)[11]);
+      EXPECT_EQ(Hardware.HardwareVersion, (*c.reply)[11]);
     }
-    EXPECT_FALSE(PortOpen);
-    EXPECT_TRUE(ReportErrors);
+    EXPECT_FALSE(Link.PortOpen);
+    EXPECT_TRUE(Link.ReportErrors);
     EXPECT_TRUE(host_.errors.empty());
   }
 }
@@ -184,7 +183,7 @@ TEST_F(HardwareTest, LoadRamSendsTheImageUpToTheRamLimit) {
   }
   EXPECT_EQ(host_.progress, (std::vector<std::string>{"show Hardware", "", "Checking COM1",
                                                       "Loading Loader", "Loading RAM", "hide"}));
-  EXPECT_FALSE(PortOpen);
+  EXPECT_FALSE(Link.PortOpen);
   EXPECT_TRUE(host_.errors.empty());
 }
 
@@ -256,19 +255,19 @@ TEST_F(HardwareTest, LoadLoaderSignsTheLoader) {
     EXPECT_EQ(Hex(RamImage + 2048, 4), "eeeeeeee");
     EXPECT_EQ(RamImage[2015], 0xDF);
     EXPECT_EQ(chip.Received(), SimulatedChip::CheckCommand);
-    EXPECT_FALSE(PortOpen);
+    EXPECT_FALSE(Link.PortOpen);
   }
   EXPECT_TRUE(host_.errors.empty());
 }
 
 TEST_F(HardwareTest, ShowHardwareNamesThePortAndDescribesTheChip) {
-  ComPort = 4;
+  Link.ComPort = 4;
   AddChip(4, VersionReply('A'));
   ShowHardware();
   EXPECT_EQ(host_.information, (std::vector<std::string>{
                                    "Hardware found on COM4.\r\rKestrix 2\r16 Cogs, 1024KB Hub, 8 "
                                    "Smart pins 63/62/33/32/3..0, 80MHz"}));
-  EXPECT_FALSE(PortOpen);
+  EXPECT_FALSE(Link.PortOpen);
   EXPECT_EQ(host_.progress.back(), "hide");
 }
 
@@ -314,7 +313,7 @@ TEST_F(HardwareTest, NoHardwareListsThePortsThatCouldNotBeOpened) {
   setenv("GORSAL_COM2", "/nonexistent/tty2", 1);
   setenv("GORSAL_COM7", file.c_str(), 1);
   AddChip(5, std::nullopt);
-  ComPort = 7;
+  Link.ComPort = 7;
   EXPECT_EQ(ErrorOf([] { FindHardware(); }),
             "No hardware found on COM1 through COM9.\n"
             "COM2 (/nonexistent/tty2): No such file or directory\n"
@@ -343,7 +342,7 @@ TEST(LoaderKeyTest, ComesFromTheVariableOrTheDefault) {
       unsetenv("GORSAL_LOADER_KEY");
     }
     InitLoaderKey();
-    EXPECT_EQ(Hex(LoaderKey, LoaderKeySize), c.key) << c.name;
+    EXPECT_EQ(Hex(Hardware.LoaderKey, LoaderKeySize), c.key) << c.name;
   }
   unsetenv("GORSAL_LOADER_KEY");
   InitLoaderKey();

@@ -42,17 +42,14 @@ class RecordingHost : public LoaderHost {
 class SerialLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetLoaderHost(&host_);
-    ReportErrors = true;
-    ComPort = 2;
+    Link.ReportErrors = true;
+    Link.ComPort = 2;
     chip_.Attach(2);
   }
   void TearDown() override {
     ClosePort();
-    SetLoaderHost(nullptr);
-    SetLineControl(nullptr);
-    ReportErrors = true;
-    ComPort = 1;
+    Link.ReportErrors = true;
+    Link.ComPort = 1;
   }
 
   void SendBytes(uint32_t count) {
@@ -62,6 +59,7 @@ class SerialLinkTest : public ::testing::Test {
   IsolatedComPorts ports_;
   SimulatedChip chip_;
   RecordingHost host_;
+  LoaderHostScope hostScope_{host_};
 };
 
 std::string TemporaryDirectory() {
@@ -107,10 +105,10 @@ TEST_F(SerialLinkTest, OpenFailureNamesTheDeviceAndWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
     host_.errors.clear();
-    ComPort = c.port;
+    Link.ComPort = c.port;
     setenv(("GORSAL_COM" + std::to_string(c.port)).c_str(), c.device.c_str(), 1);
     EXPECT_THROW(OpenPort(), HardwareAbort);
-    EXPECT_FALSE(PortOpen);
+    EXPECT_FALSE(Link.PortOpen);
     EXPECT_EQ(host_.errors, std::vector<std::string>{c.message});
   }
   std::filesystem::remove_all(directory);
@@ -265,7 +263,7 @@ TEST_F(SerialLinkTest, APortThatNeverAnswersOrTakesNothingFailsAfterItsLimit) {
     SCOPED_TRACE(c.name);
     host_.errors.clear();
     if (!c.chipReads) chip_.StopReading();
-    ReportErrors = c.reportErrors;
+    Link.ReportErrors = c.reportErrors;
     setenv("GORSAL_COM2", c.device != nullptr ? c.device : chip_.DevicePath().c_str(), 1);
     OpenPort();
     const uint32_t start = TickCount();
@@ -273,7 +271,7 @@ TEST_F(SerialLinkTest, APortThatNeverAnswersOrTakesNothingFailsAfterItsLimit) {
     const uint32_t elapsed = TickCount() - start;
     EXPECT_GE(elapsed, c.limit);
     EXPECT_LT(elapsed, c.waits * c.limit + 200);
-    EXPECT_FALSE(PortOpen);
+    EXPECT_FALSE(Link.PortOpen);
     EXPECT_EQ(host_.errors, c.errors);
   }
 }
@@ -286,7 +284,7 @@ TEST_F(SerialLinkTest, WritingToAVanishedChipFails) {
   ASSERT_TRUE(chip_.WaitForVanished(1s));
   SendString("y");
   EXPECT_THROW(FlushTx(), HardwareAbort);
-  EXPECT_FALSE(PortOpen);
+  EXPECT_FALSE(Link.PortOpen);
   EXPECT_EQ(host_.errors, std::vector<std::string>{"Unable to write to COM2."});
 }
 
@@ -345,7 +343,7 @@ TEST_F(SerialLinkTest, ResetPulsesDtrThenDrainsTwice) {
   constexpr int Attempts = 3;
   for (int attempt = 1; attempt <= Attempts; ++attempt) {
     RecordingLineControl lines(chip_);
-    SetLineControl(&lines);
+    LineControlScope lineScope(lines);
     OpenPort();
     chip_.Send("\x01\x02\x03");
     std::this_thread::sleep_for(5ms);
@@ -353,7 +351,6 @@ TEST_F(SerialLinkTest, ResetPulsesDtrThenDrainsTwice) {
     ResetChip();
     const uint32_t end = TickCount();
     lines.JoinLate();
-    SetLineControl(nullptr);
     if (lines.lateSentAt >= end && attempt < Attempts) {
       ClosePort();
       continue;
@@ -380,7 +377,7 @@ TEST_F(SerialLinkTest, ResetOnATerminalWithoutModemLinesOnlyDrains) {
   chip_.Send("\x01\x02\x03");
   std::this_thread::sleep_for(5ms);
   ResetChip();
-  EXPECT_TRUE(PortOpen);
+  EXPECT_TRUE(Link.PortOpen);
   chip_.Send("\x5A");
   EXPECT_EQ(ReceiveByte(), 0x5A);
   EXPECT_TRUE(host_.errors.empty());

@@ -38,7 +38,7 @@ TEST_F(FontTextTest, WhitePictureGives384ZeroValues) {
   EXPECT_EQ(window_.Log, std::vector<std::string>{"confirm Save changes to <dir>/Untitled.brel2?"});
   EXPECT_EQ(Lines(EditorText(), "\r"), WhiteLines());
   // Left in the editor, unsaved, as the new file.
-  EXPECT_EQ(editor::FileName, Path("Untitled.brel2"));
+  EXPECT_EQ(editor::Files.FileName, Path("Untitled.brel2"));
   EXPECT_FALSE(Exists("Untitled.brel2"));
 }
 

@@ -64,8 +64,8 @@ TEST_F(InterpreterUnitTest, ComposeInterpreterDeclaresTheBytesFromE80On) {
     ASSERT_TRUE(romtools::RunInterpreter());
     EXPECT_TRUE(window_.Log.empty()) << ::testing::PrintToString(window_.Log);
     EXPECT_EQ(Read("InterpreterUnit.pas"), c.Unit);
-    EXPECT_EQ(editor::FileName, Path("InterpreterUnit.pas"));
-    EXPECT_FALSE(editor::Modified);
+    EXPECT_EQ(editor::Files.FileName, Path("InterpreterUnit.pas"));
+    EXPECT_FALSE(editor::Text.Modified);
   }
 }
 
@@ -102,7 +102,7 @@ TEST_F(InterpreterUnitTest, InterpreterThatCannotMakeAUnitWritesNone) {
     EXPECT_FALSE(romtools::RunInterpreter());
     EXPECT_EQ(window_.Log, std::vector<std::string>{c.Log});
     EXPECT_FALSE(Exists("InterpreterUnit.pas"));
-    EXPECT_EQ(editor::FileName, Path("interpreter.brel2"));
+    EXPECT_EQ(editor::Files.FileName, Path("interpreter.brel2"));
   }
 }
 

@@ -56,7 +56,7 @@ TEST_F(RomCommandsTest, ComposeRomBuildsTheBooterAndWritesTheRomFile) {
     // The build wrote the object beside its source.
     EXPECT_EQ(fs::file_size(Path("bin/ROM_Booter.obj")), c.ObjectSize);
     // A new file is shown at the end.
-    EXPECT_EQ(editor::FileName, Path("Untitled.brel2"));
+    EXPECT_EQ(editor::Files.FileName, Path("Untitled.brel2"));
     EXPECT_EQ(EditorText(), "");
   }
   EXPECT_EQ(Read("ROM_Booter.obj"), std::string(0x100000, '\xFF'));
@@ -78,7 +78,7 @@ TEST_F(RomCommandsTest, ComposeRomOffersToSaveEditsFirst) {
     SCOPED_TRACE(static_cast<int>(c.Given));
     fs::remove(Path("ROM"));
     fs::remove(Path("Untitled.brel2"));
-    editor::Modified = false;
+    editor::Text.Modified = false;
     editor::FileNew();
     editor::EditInsertString("edit\r");
     window_.Log.clear();
@@ -93,7 +93,7 @@ TEST_F(RomCommandsTest, ComposeRomOffersToSaveEditsFirst) {
     }
     // Cancel keeps the edit in the editor.
     EXPECT_EQ(EditorText(), c.Composed ? "" : "edit\r");
-    EXPECT_EQ(editor::Modified, !c.Composed);
+    EXPECT_EQ(editor::Text.Modified, !c.Composed);
   }
 }
 
@@ -116,7 +116,7 @@ TEST_F(RomCommandsTest, CancelInTheSavePromptEndsEachCommand) {
   Write("ROM_Booter.obj", std::string(16, '\x01'));
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    editor::Modified = false;
+    editor::Text.Modified = false;
     editor::FileNew();
     editor::EditInsertString("edit");
     window_.Log.clear();
@@ -125,7 +125,7 @@ TEST_F(RomCommandsTest, CancelInTheSavePromptEndsEachCommand) {
     EXPECT_EQ(window_.Log,
               std::vector<std::string>{"confirm Save changes to <dir>/Untitled.brel2?"});
     EXPECT_EQ(EditorText(), "edit");
-    EXPECT_TRUE(editor::Modified);
+    EXPECT_TRUE(editor::Text.Modified);
     for (const char* name : c.Unwritten) EXPECT_FALSE(Exists(name)) << name;
   }
 }
@@ -152,7 +152,7 @@ TEST_F(RomCommandsTest, BooterThatCannotBeBuiltWritesNoRom) {
     EXPECT_EQ(window_.Log, std::vector<std::string>{c.Log});
     EXPECT_FALSE(Exists("ROM"));
     EXPECT_FALSE(Exists("bin/ROM_Booter.obj"));
-    EXPECT_EQ(editor::FileName, Path(c.Shown));
+    EXPECT_EQ(editor::Files.FileName, Path(c.Shown));
   }
 }
 

@@ -84,8 +84,8 @@ TEST_F(RomExportsTest, TextRomShowsEachMemoryFromWordLine511Down) {
   ASSERT_TRUE(romtools::RunMapRom());
   EXPECT_TRUE(window_.Log.empty()) << ::testing::PrintToString(window_.Log);
   // Left in the editor under its name, unsaved; the ROM was composed on the way.
-  EXPECT_EQ(editor::FileName, Path("ROMCODE.TXT"));
-  EXPECT_TRUE(editor::Modified);
+  EXPECT_EQ(editor::Files.FileName, Path("ROMCODE.TXT"));
+  EXPECT_TRUE(editor::Text.Modified);
   EXPECT_FALSE(Exists("ROMCODE.TXT"));
   EXPECT_EQ(Read("ROM"), std::string(16384, '\0'));
 
@@ -153,8 +153,8 @@ TEST_F(RomExportsTest, LakerRomWritesOneContactPerBitInFourFiles) {
   EXPECT_TRUE(window_.Log.empty()) << ::testing::PrintToString(window_.Log);
   ExpectLakerFiles();
   // The editor keeps memory 3's script, saved under its name.
-  EXPECT_EQ(editor::FileName, Path("ROMCODE3.ASC"));
-  EXPECT_FALSE(editor::Modified);
+  EXPECT_EQ(editor::Files.FileName, Path("ROMCODE3.ASC"));
+  EXPECT_FALSE(editor::Text.Modified);
   EXPECT_EQ(EditorText().rfind(std::string(ContactOne) + "\r", 0), 0u);
   EXPECT_EQ(Read("ROM"), std::string(16384, '\0'));
 }

@@ -133,11 +133,11 @@ TEST_F(InfoFormTest, AnyKeyCloses) {
 
 class ComFormTest : public testing::Test {
  protected:
-  void SetUp() override { loader::ComPort = 1; }
-  void TearDown() override { loader::ComPort = 1; }
+  void SetUp() override { loader::Link.ComPort = 1; }
+  void TearDown() override { loader::Link.ComPort = 1; }
 
   void Start(int32_t port) {
-    loader::ComPort = port;
+    loader::Link.ComPort = port;
     form_.FormActivate();
     form_.show();
   }
@@ -158,7 +158,7 @@ TEST_F(ComFormTest, KeysStepAndWrap) {
   for (const Case& c : cases) {
     Start(c.Start);
     QTest::keyClick(&form_, c.Key);
-    EXPECT_EQ(loader::ComPort, c.Port) << c.Start << " " << c.Key;
+    EXPECT_EQ(loader::Link.ComPort, c.Port) << c.Start << " " << c.Key;
     EXPECT_EQ(Text(form_, "PortLabel"), QString("COM%1").arg(c.Port)) << c.Start << " " << c.Key;
     EXPECT_TRUE(form_.isVisible()) << c.Key;
   }
@@ -167,9 +167,9 @@ TEST_F(ComFormTest, KeysStepAndWrap) {
 // The port is taken from the arrows' position after any key, even one with no action.
 TEST_F(ComFormTest, OtherKeysRewriteThePortFromThePosition) {
   Start(6);
-  loader::ComPort = 2;
+  loader::Link.ComPort = 2;
   QTest::keyClick(&form_, Qt::Key_X);
-  EXPECT_EQ(loader::ComPort, 6);
+  EXPECT_EQ(loader::Link.ComPort, 6);
   EXPECT_EQ(Text(form_, "PortLabel"), "COM6");
 }
 
@@ -182,10 +182,10 @@ TEST_F(ComFormTest, ArrowsStepAndWrap) {
   ASSERT_NE(down, nullptr);
   up->click();
   up->click();
-  EXPECT_EQ(loader::ComPort, 1);
+  EXPECT_EQ(loader::Link.ComPort, 1);
   EXPECT_EQ(Text(form_, "PortLabel"), "COM1");
   down->click();
-  EXPECT_EQ(loader::ComPort, 9);
+  EXPECT_EQ(loader::Link.ComPort, 9);
   EXPECT_EQ(Text(form_, "PortLabel"), "COM9");
 }
 
@@ -196,7 +196,7 @@ TEST_F(ComFormTest, EnterEscapeAndOkCloseKeepingThePort) {
     QTest::keyClick(&form_, key);
     EXPECT_FALSE(form_.isVisible()) << key;
     EXPECT_EQ(form_.result(), QDialog::Accepted) << key;
-    EXPECT_EQ(loader::ComPort, 5) << key;
+    EXPECT_EQ(loader::Link.ComPort, 5) << key;
   }
   Start(4);
   form_.findChild<QPushButton*>("OkButton")->click();
