@@ -9,6 +9,7 @@
 #include "build/build_sources.h"
 #include "build/file_loading.h"
 #include "compiler/core/compiler_interface.h"
+#include "compiler/pass_driver.h"
 
 namespace build {
 
