@@ -114,7 +114,7 @@ files::FileResult EditorBuildHost::LoadCompilerFile(const std::string& path) {
   CursorPos = TextLength;
   EditSlice();
   TextBuf[TextLength] = 0;
-  compiler::Interface.Source = TextBuf;
+  compiler::SetSource(TextBuf);
   return read;
 }
 
