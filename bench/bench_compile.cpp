@@ -4,6 +4,7 @@
 
 #include "compiler/core/compiler_interface.h"
 #include "compiler/core/scanner.h"
+#include "compiler/pass_driver.h"
 
 namespace bench {
 
@@ -14,12 +15,10 @@ std::string CompileText(const std::string& text, uint8_t kasmMode) {
   source.assign(text.begin(), text.end());
   source.push_back(0);
   auto& ci = compiler::Interface;
-  ci.Source = source.data();
+  compiler::SetSource(source.data());
   ci.KasmMode = kasmMode;
-  ci.ListBuffer = list.data();
-  ci.ListLimit = compiler::TextBufferSize;
-  ci.DocBuffer = doc.data();
-  ci.DocLimit = compiler::TextBufferSize;
+  compiler::SetTextBuffers(list.data(), compiler::TextBufferSize, doc.data(),
+                           compiler::TextBufferSize);
   compiler::Compile1();
   if (ci.ErrorFlag == 0) compiler::Compile2();
   return ci.ErrorFlag == 0 ? std::string() : std::string(ci.ErrorMessage);

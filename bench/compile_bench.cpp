@@ -13,8 +13,8 @@
 
 #include "bench/bench_compile.h"
 #include "bench/program_generator.h"
-#include "compiler/assembler/dat_blocks.h"
 #include "compiler/core/compiler_interface.h"
+#include "compiler/core/dat_state.h"
 #include "compiler/core/symbol_table.h"
 
 namespace {
@@ -56,7 +56,7 @@ bool CompilesClean(benchmark::State& state, const std::string& text, uint8_t kas
 
 uint32_t AutoSymbolBytes() {
   compiler::ResetSymbols();
-  return compiler::SymbolTableEnd;
+  return compiler::Symbols.SymbolTableEnd;
 }
 
 // The KASM2 program of size bytes compiles; its global labels are the scaled count (the full
@@ -68,12 +68,12 @@ bool KasmProgramFits(benchmark::State& state, uint32_t size) {
   const uint32_t autoBytes = AutoSymbolBytes();
   if (!CompilesClean(state, text, 1)) return false;
   const double room = compiler::SymbolTableFullMark - autoBytes;
-  const double share = (compiler::SymbolTableEnd - autoBytes) / room;
+  const double share = (compiler::Symbols.SymbolTableEnd - autoBytes) / room;
   const double sizeShare = static_cast<double>(size) / bench::KasmFullSize;
   state.counters["lines"] = LineCount(text);
-  state.counters["global_labels"] = compiler::LocalScope;
+  state.counters["global_labels"] = compiler::Dat.LocalScope;
   state.counters["table_share"] = share;
-  if (compiler::LocalScope != shape.GlobalLabels) {
+  if (compiler::Dat.LocalScope != shape.GlobalLabels) {
     state.SkipWithError("the program does not have its global labels");
     return false;
   }

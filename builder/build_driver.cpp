@@ -9,6 +9,7 @@
 #include "builder/build_sources.h"
 #include "builder/file_loading.h"
 #include "compiler/core/compiler_interface.h"
+#include "compiler/pass_driver.h"
 
 namespace builder {
 

@@ -71,7 +71,7 @@ files::FileResult CliBuildHost::LoadCompilerFile(const std::string& path) {
   text_[loaded.size()] = 0;
   textLength_ = loaded.size();
   shown_ = path;
-  Interface.Source = text_.data();
+  compiler::SetSource(text_.data());
   return read;
 }
 
@@ -92,10 +92,8 @@ void CliBuildHost::ShowFileError(const std::string& message) {
 }
 
 void SetOutputBuffers() {
-  Interface.ListBuffer = ListBuffer().data();
-  Interface.ListLimit = compiler::TextBufferSize;
-  Interface.DocBuffer = DocBuffer().data();
-  Interface.DocLimit = compiler::TextBufferSize;
+  compiler::SetTextBuffers(ListBuffer().data(), compiler::TextBufferSize, DocBuffer().data(),
+                           compiler::TextBufferSize);
 }
 
 // Writes a compiler text (CR line ends) with LF line ends to path, or to standard output for "-".

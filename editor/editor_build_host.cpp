@@ -105,7 +105,7 @@ files::FileResult EditorBuildHost::LoadCompilerFile(const std::string& path) {
   Text.CursorPos = Text.TextLength;
   EditSlice();
   Text.TextBuf[Text.TextLength] = 0;
-  compiler::Interface.Source = Text.TextBuf;
+  compiler::SetSource(Text.TextBuf);
   return read;
 }
 

@@ -56,10 +56,7 @@ void NewFile() {
 }
 
 void SetCompilerBuffers() {
-  Interface.ListBuffer = ListText;
-  Interface.ListLimit = OutputCapacity;
-  Interface.DocBuffer = DocText;
-  Interface.DocLimit = OutputCapacity;
+  compiler::SetTextBuffers(ListText, OutputCapacity, DocText, OutputCapacity);
 }
 
 std::string Caption() {

@@ -48,7 +48,7 @@ constexpr uint8_t PllModeBase = 0x41;
 // The value of the integer constant called name; nullopt when the name is not defined. Any
 // other kind of symbol stops the compile with message.
 std::optional<uint32_t> IntegerConstant(const char* name, const char* message) {
-  std::strcpy(FindScratch, name);
+  std::strcpy(Symbols.FindScratch, name);
   Symbol symbol = FindSymbol();
   if (symbol.Type == TypeUndefined) return std::nullopt;
   if (symbol.Type != TypeConInt) ErrorAbort(message);

@@ -2,18 +2,21 @@
 
 #include "compiler/core/compiler_interface.h"
 #include "compiler/core/constant_resolver.h"
+#include "compiler/core/pub_con_list.h"
 #include "compiler/core/scanner.h"
 #include "compiler/core/symbol_table.h"
 #include "compiler/core/symbol_types.h"
-#include "compiler/methods/pub_con_list.h"
 
 namespace compiler {
 
 namespace {
 
-uint8_t FinalPass;
-uint8_t EnumActive;
-uint32_t EnumValue;  // signed in meaning; steps wrap around 32 bits
+struct ConState {
+  uint8_t FinalPass;
+  uint8_t EnumActive;
+  uint32_t EnumValue;  // signed in meaning; steps wrap around 32 bits
+};
+ConState Con;
 
 // The item being compiled: its name (in the entry scratch), its span, and in the final run the
 // symbol the first run already defined under that name.
@@ -24,19 +27,19 @@ struct ConItem {
 };
 
 uint8_t ResolverFlags() {
-  return FinalPass == 0 ? AllowUndefined : 0;
+  return Con.FinalPass == 0 ? AllowUndefined : 0;
 }
 
 void BeginBlock() {
-  EnumActive = 1;
-  EnumValue = 0;
+  Con.EnumActive = 1;
+  Con.EnumValue = 0;
 }
 
 void Define(const ConItem& item, bool isFloat, uint32_t value) {
   uint8_t type = isFloat ? TypeConFloat : TypeConInt;
   if (item.IsNew) {
     AddInfoRecord(item.Name.Start, item.Name.Finish, isFloat ? InfoConFloat : InfoConInt, value);
-    AppendPubConConstant(EntryScratch, isFloat, value);
+    AppendPubConConstant(Symbols.EntryScratch, isFloat, value);
     EnterListedSymbol(type, value);
     return;
   }
@@ -47,25 +50,25 @@ void Define(const ConItem& item, bool isFloat, uint32_t value) {
 }
 
 void Enumerate(const ConItem& item, uint32_t step) {
-  if (EnumActive == 0) return;
-  uint32_t value = EnumValue;
-  EnumValue += step;
+  if (Con.EnumActive == 0) return;
+  uint32_t value = Con.EnumValue;
+  Con.EnumValue += step;
   Define(item, false, value);
 }
 
 // "#expression" sets the next enumeration value, or leaves it unknown.
 void SetEnumeration() {
   Constant start = GetIntConstant(ResolverFlags());
-  EnumActive = 0;
+  Con.EnumActive = 0;
   if (start.UndefinedMet) return;
-  EnumActive = 1;
-  EnumValue = start.Value;
+  Con.EnumActive = 1;
+  Con.EnumValue = start.Value;
 }
 
 ConItem BeginItem(const Element& name) {
   ConItem item{true, {TypeUndefined, 0}, CurrentSpan()};
   bool existing = name.Type == TypeConInt || name.Type == TypeConFloat;
-  if (existing && FinalPass != 0) {
+  if (existing && Con.FinalPass != 0) {
     item.IsNew = false;
     item.Previous = {name.Type, name.Value};
   } else if (name.Type != TypeUndefined) {
@@ -90,7 +93,7 @@ void CompileItem(const Element& first) {
     Constant step = GetIntConstant(ResolverFlags());
     ExpectElement(TypeRightBracket);
     if (step.UndefinedMet) {
-      EnumActive = 0;
+      Con.EnumActive = 0;
     } else {
       Enumerate(item, step.Value);
     }
@@ -107,7 +110,8 @@ void CompileItem(const Element& first) {
 // The text before the first block designator counts as a CON block, as does every block a CON
 // designator opens; a designator of another kind skips to the next CON designator.
 void CompileConBlocks(uint8_t finalPass) {
-  FinalPass = finalPass;
+  Con = ConState{};
+  Con.FinalPass = finalPass;
   ResetElement();
   BeginBlock();
   for (;;) {

@@ -11,17 +11,9 @@
 
 namespace compiler {
 
-uint8_t DatPass;
-uint8_t HubMode;
-uint32_t CogOrigin;
-uint32_t CogLimit;
-uint8_t DatSize;
-uint32_t LocalScope;
-
 namespace {
 
 constexpr uint32_t LocalScopeLimit = 1024;  // two 5-bit counters
-constexpr uint32_t LocalNameMax = 29;
 constexpr uint32_t HubAddressMask = 0x000FFFFF;
 constexpr uint32_t HubLabelCog = 0xFFF;
 constexpr uint32_t HubOriginLimit = 0x100000;
@@ -40,32 +32,13 @@ enum Directive : uint32_t {
   DirectiveFit = 6,
 };
 
-uint32_t DatStartLength;
-
-// The new name that began the current line, entered once the line's statement decides its
-// address and size.
-struct PendingLabel {
-  bool Present;
-  bool Res;
-  char Name[ScratchSize];
-  SourceSpan Span;
-};
-PendingLabel Pending;
-
-SourceSpan DirectiveSpan;
-
 bool IsDatLabel(uint8_t type) {
   return type >= TypeDatByte && type <= TypeDatRes;
 }
 
-bool IsNameText(uint32_t offset) {
-  uint8_t c = Interface.Source[offset];
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
 void AdvanceLocalScope() {
-  LocalScope = (LocalScope + 1) % LocalScopeLimit;
-  if (LocalScope == 0) ErrorAbort("Limit of 1024 DAT symbols exceeded");
+  Dat.LocalScope = (Dat.LocalScope + 1) % LocalScopeLimit;
+  if (Dat.LocalScope == 0) ErrorAbort("Limit of 1024 DAT symbols exceeded");
 }
 
 void EmitZerosUntil(uint32_t length) {
@@ -73,7 +46,7 @@ void EmitZerosUntil(uint32_t length) {
 }
 
 void PadCogToLong() {
-  while (CogOrigin % 4 != 0) DatEmit(0, 1, DatSizeByte);
+  while (Dat.CogOrigin % 4 != 0) DatEmit(0, 1, DatSizeByte);
 }
 
 // An operand that decides sizes or addresses: it must resolve in the first pass.
@@ -97,17 +70,17 @@ Element LineName(const Element& first, bool& local) {
 void BeginLabel(const Element& name, bool local) {
   if (!local) AdvanceLocalScope();
   if (name.Type == TypeUndefined) {
-    Pending = {true, false, {}, CurrentSpan()};
-    std::memcpy(Pending.Name, FindScratch, ScratchSize);
+    Dat.Pending = {true, false, {}, CurrentSpan()};
+    std::memcpy(Dat.Pending.Name, Symbols.FindScratch, ScratchSize);
     return;
   }
-  if (DatPass == 0) ErrorAbort("Symbol is already defined");
+  if (Dat.DatPass == 0) ErrorAbort("Symbol is already defined");
 }
 
 // ---- Statements.
 
 void Data(uint8_t size) {
-  DatSize = size;
+  Dat.DatSize = size;
   EnterPendingLabel();
   if (LineEnds()) return;
   do {
@@ -124,7 +97,7 @@ void Data(uint8_t size) {
 }
 
 void FileData() {
-  DatSize = DatSizeByte;
+  Dat.DatSize = DatSizeByte;
   EnterPendingLabel();
   char name[FileNameSize];
   GetFilename(name);
@@ -138,7 +111,7 @@ void FileData() {
 }
 
 void Orgh() {
-  HubMode = 1;
+  Dat.HubMode = 1;
   if (LineEnds()) return;
   uint32_t address = AddressOperand();
   if (address > HubOriginLimit) ErrorAbort("Hub origin exceeds $80000 limit");
@@ -149,7 +122,7 @@ void Orgh() {
 
 // A label before ALIGNW or ALIGNL names the aligned address.
 void Align(uint32_t multiple) {
-  if (HubMode == 0) ErrorAbort("ALIGNx only allowed in ORGH mode");
+  if (Dat.HubMode == 0) ErrorAbort("ALIGNx only allowed in ORGH mode");
   while (Interface.ObjLength % multiple != 0) DatEmit(0, 1, DatSizeByte);
   EnterPendingLabel();
   ExpectEnd();
@@ -169,54 +142,56 @@ void Org() {
     }
     ExpectEnd();
   }
-  CogOrigin = origin * 4;
-  CogLimit = limit * 4;
-  HubMode = 0;
+  Dat.CogOrigin = origin * 4;
+  Dat.CogLimit = limit * 4;
+  Dat.HubMode = 0;
 }
 
 void Orgf() {
-  if (HubMode != 0) ErrorAbort("ORGF is not allowed in ORGH mode");
+  if (Dat.HubMode != 0) ErrorAbort("ORGF is not allowed in ORGH mode");
   uint64_t target = uint64_t{AddressOperand()} * 4;
-  if (target > CogLimit) ErrorAbort("Cog origin exceeds limit");
-  if (target < CogOrigin) ErrorAbort("Origin already exceeds target");
-  DatEmit(0, static_cast<uint32_t>(target) - CogOrigin, DatSizeByte);
+  if (target > Dat.CogLimit) ErrorAbort("Cog origin exceeds limit");
+  if (target < Dat.CogOrigin) ErrorAbort("Origin already exceeds target");
+  DatEmit(0, static_cast<uint32_t>(target) - Dat.CogOrigin, DatSizeByte);
   ExpectEnd();
 }
 
 void Res() {
-  if (HubMode != 0) ErrorAbort("RES is not allowed in ORGH mode");
+  if (Dat.HubMode != 0) ErrorAbort("RES is not allowed in ORGH mode");
   PadCogToLong();
-  Pending.Res = true;
+  Dat.Pending.Res = true;
   EnterPendingLabel();
   uint64_t count = 1;
   bool given = !LineEnds();
   if (given) count = AddressOperand();
-  uint64_t origin = CogOrigin + count * 4;
-  if (origin > CogLimit) ErrorAbort("Cog origin exceeds limit");
-  CogOrigin = static_cast<uint32_t>(origin);
+  uint64_t origin = Dat.CogOrigin + count * 4;
+  if (origin > Dat.CogLimit) ErrorAbort("Cog origin exceeds limit");
+  Dat.CogOrigin = static_cast<uint32_t>(origin);
   if (given) ExpectEnd();
 }
 
 void Fit() {
-  bool hub = HubMode != 0;
-  uint64_t limit = hub ? HubFitLimit : CogLimit / 4;
+  bool hub = Dat.HubMode != 0;
+  uint64_t limit = hub ? HubFitLimit : Dat.CogLimit / 4;
   bool given = !LineEnds();
   if (given) {
     limit = AddressOperand();
   } else {
-    SetSpan(DirectiveSpan);
+    SetSpan(Dat.DirectiveSpan);
   }
-  uint64_t origin = hub ? Interface.ObjLength : CogOrigin;
+  uint64_t origin = hub ? Interface.ObjLength : Dat.CogOrigin;
   if (origin > (hub ? limit : limit * 4)) ErrorAbort("Origin exceeds FIT limit");
   if (given) ExpectEnd();
 }
 
 void DirectiveLine(uint32_t directive) {
-  DirectiveSpan = CurrentSpan();
-  DatSize = DatSizeLong;
+  Dat.DirectiveSpan = CurrentSpan();
+  Dat.DatSize = DatSizeLong;
   bool takesNoLabel = directive == DirectiveOrgh || directive == DirectiveOrg ||
                       directive == DirectiveOrgf || directive == DirectiveFit;
-  if (takesNoLabel && Pending.Present) ErrorAbort("This directive cannot be preceded by a symbol");
+  if (takesNoLabel && Dat.Pending.Present) {
+    ErrorAbort("This directive cannot be preceded by a symbol");
+  }
   using Handler = void (*)();
   static constexpr Handler Handlers[] = {
       Orgh, [] { Align(2); }, [] { Align(4); }, Org, Orgf, Res, Fit,
@@ -257,7 +232,7 @@ void AssembleBlock() {
       BackElement();
       return;
     }
-    Pending.Present = false;
+    Dat.Pending.Present = false;
     bool local = false;
     Element name = LineName(element, local);
     if (local || name.Type == TypeUndefined || IsDatLabel(name.Type)) {
@@ -273,22 +248,21 @@ void AssembleBlock() {
   }
 }
 
-void AssemblePass(uint8_t pass) {
-  DatPass = pass;
-  Interface.ObjLength = DatStartLength;
-  LocalScope = 0;
-  HubMode = 1;
-  CogOrigin = 0;
-  CogLimit = 0;
-  DatSize = DatSizeByte;
-  Pending.Present = false;
+// Each pass assembles the DAT blocks from start, the length of the image before them, in hub
+// addressing.
+void AssemblePass(uint8_t pass, uint32_t start) {
+  Dat = DatState{};
+  Dat.DatPass = pass;
+  Dat.HubMode = 1;
+  Interface.ObjLength = start;
   ResetElement();
   while (NextBlock(BlockDat)) {
     uint32_t designator = Interface.ErrorStart;
     uint32_t blockStart = Interface.ObjLength;
     AssembleBlock();
     if (pass == 0) {
-      AddInfoRecord(designator, ScanPosition, InfoDatBlock, blockStart, Interface.ObjLength);
+      AddInfoRecord(designator, Scanner.ScanPosition, InfoDatBlock, blockStart,
+                    Interface.ObjLength);
     }
   }
 }
@@ -297,7 +271,7 @@ void AssemblePass(uint8_t pass) {
 
 uint8_t DatOperandFlags() {
   uint8_t flags = AsmOperand;
-  if (DatPass == 0) flags |= AllowUndefined;
+  if (Dat.DatPass == 0) flags |= AllowUndefined;
   return flags;
 }
 
@@ -306,7 +280,9 @@ void DatEmit(uint32_t value, uint32_t count, uint8_t size) {
   for (uint32_t n = 0; n < count; n++) {
     for (uint32_t i = 0; i < bytes; i++) {
       EmitByte(value >> (8 * i));
-      if (HubMode == 0 && ++CogOrigin > CogLimit) ErrorAbort("Cog origin exceeds limit");
+      if (Dat.HubMode == 0 && ++Dat.CogOrigin > Dat.CogLimit) {
+        ErrorAbort("Cog origin exceeds limit");
+      }
     }
   }
 }
@@ -316,29 +292,20 @@ void DatEmitLong(uint32_t word) {
 }
 
 void EnterPendingLabel() {
-  if (!Pending.Present) return;
-  Pending.Present = false;
-  if (HubMode == 0 && CogOrigin % 4 != 0) {
-    SetSpan(Pending.Span);
+  if (!Dat.Pending.Present) return;
+  Dat.Pending.Present = false;
+  if (Dat.HubMode == 0 && Dat.CogOrigin % 4 != 0) {
+    SetSpan(Dat.Pending.Span);
     ErrorAbort("Cog label must be long-aligned");
   }
-  uint32_t cog = HubMode != 0 ? HubLabelCog : CogOrigin / 4;
+  uint32_t cog = Dat.HubMode != 0 ? HubLabelCog : Dat.CogOrigin / 4;
   uint32_t value = (Interface.ObjLength & HubAddressMask) | cog << 20;
-  uint8_t sizeCode = Pending.Res ? uint8_t{DatSizeLong} : DatSize;
-  uint8_t type = Pending.Res ? uint8_t{TypeDatRes} : static_cast<uint8_t>(TypeDatByte + DatSize);
-  AddInfoRecord(Pending.Span.Start, Pending.Span.Finish, InfoDatSymbol, value, sizeCode);
-  std::memcpy(EntryScratch, Pending.Name, ScratchSize);
+  uint8_t sizeCode = Dat.Pending.Res ? uint8_t{DatSizeLong} : Dat.DatSize;
+  uint8_t type =
+      Dat.Pending.Res ? uint8_t{TypeDatRes} : static_cast<uint8_t>(TypeDatByte + Dat.DatSize);
+  AddInfoRecord(Dat.Pending.Span.Start, Dat.Pending.Span.Finish, InfoDatSymbol, value, sizeCode);
+  std::memcpy(Symbols.EntryScratch, Dat.Pending.Name, ScratchSize);
   EnterListedSymbol(type, value);
-}
-
-Element ReadLocalLabel() {
-  GetElement();
-  if (!IsNameText(Interface.ErrorStart)) ErrorAbort("Expected a local symbol");
-  if (std::strlen(FindScratch) > LocalNameMax) ErrorAbort("Symbol exceeds 30 characters");
-  AppendFindQualifier(static_cast<uint8_t>((LocalScope & 31) + 1));
-  AppendFindQualifier(static_cast<uint8_t>((LocalScope >> 5 & 31) + 1));
-  Symbol symbol = FindSymbol();
-  return {symbol.Type, symbol.Value, false};
 }
 
 void ScanDatFiles() {
@@ -363,9 +330,9 @@ void ScanDatFiles() {
 }
 
 void AssembleDat() {
-  DatStartLength = Interface.ObjLength;
-  AssemblePass(0);
-  AssemblePass(1);
+  uint32_t start = Interface.ObjLength;
+  AssemblePass(0, start);
+  AssemblePass(1, start);
 }
 
 }  // namespace compiler

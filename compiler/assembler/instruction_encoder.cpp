@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "compiler/assembler/dat_blocks.h"
-#include "compiler/assembler/instruction_table.h"
 #include "compiler/assembler/operand_routines.h"
 #include "compiler/core/compiler_interface.h"
+#include "compiler/core/instruction_table.h"
 #include "compiler/core/scanner.h"
 #include "compiler/core/symbol_types.h"
 
@@ -241,10 +241,10 @@ void Rep(InstructionLine& line) {
   int32_t longs = bytes / static_cast<int32_t>(InstructionBytes);
   uint32_t count = static_cast<uint32_t>(longs - 1);
   SetSpan(endSpan);
-  if (DatPass == 1 && bytes % static_cast<int32_t>(InstructionBytes) != 0) {
+  if (Dat.DatPass == 1 && bytes % static_cast<int32_t>(InstructionBytes) != 0) {
     ErrorAbort("REP block end is out of alignment");
   }
-  if (DatPass == 1 && count > FieldMask) ErrorAbort("REP block end is out of range");
+  if (Dat.DatPass == 1 && count > FieldMask) ErrorAbort("REP block end is out of range");
   line.Word |= (count & FieldMask) << DShift;
 }
 
@@ -277,7 +277,7 @@ void Calld(InstructionLine& line) {
     line.AllowedEffects = EffectsAll;
     return;
   }
-  if (DatPass == 1) RequirePointerRegister(d, dExpression);
+  if (Dat.DatPass == 1) RequirePointerRegister(d, dExpression);
   line.Word |= PointerSelect(d) | address.Bits;
 }
 
@@ -289,7 +289,7 @@ void EventJump(InstructionLine& line) {
 
 void Loc(InstructionLine& line) {
   uint32_t d = RegisterValue();
-  if (DatPass == 1) RequirePointerRegister(d, CurrentSpan());
+  if (Dat.DatPass == 1) RequirePointerRegister(d, CurrentSpan());
   ExpectElement(TypeComma);
   ExpectElement(TypePound);
   line.Word |= PointerSelect(d) | AddressOperand().Bits;
@@ -415,8 +415,8 @@ static_assert(std::size(Formats) == OperandFormatCount);
 // Instructions are longs; in cog addressing they start on a long boundary, where their label
 // is entered.
 void AlignAndEnterLabel() {
-  DatSize = DatSizeLong;
-  if (HubMode == 0 && CogOrigin % 4 != 0) DatEmit(0, 4 - CogOrigin % 4, DatSizeByte);
+  Dat.DatSize = DatSizeLong;
+  if (Dat.HubMode == 0 && Dat.CogOrigin % 4 != 0) DatEmit(0, 4 - Dat.CogOrigin % 4, DatSizeByte);
   EnterPendingLabel();
 }
 

@@ -98,15 +98,15 @@ void ValueError(const char* message) {
 }
 
 uint32_t Here() {
-  return HubMode != 0 ? Interface.ObjLength : CogOrigin;
+  return Dat.HubMode != 0 ? Interface.ObjLength : Dat.CogOrigin;
 }
 
 uint32_t TargetBytes(uint32_t target) {
-  return HubMode != 0 ? target : target * InstructionBytes;
+  return Dat.HubMode != 0 ? target : target * InstructionBytes;
 }
 
 bool InCurrentDomain(uint32_t target) {
-  return HubMode != 0 ? target >= HubDomainStart : target < HubDomainStart;
+  return Dat.HubMode != 0 ? target >= HubDomainStart : target < HubDomainStart;
 }
 
 uint32_t RegisterValue() {
@@ -163,7 +163,7 @@ void RelativeBranch(InstructionLine& line) {
   uint32_t next = Here() + (prefixed ? 2 : 1) * InstructionBytes;
   uint32_t distance = TargetBytes(target) - next;
   int32_t longs = static_cast<int32_t>(distance) / static_cast<int32_t>(InstructionBytes);
-  if (DatPass == 1) CheckRelativeTarget(target, distance);
+  if (Dat.DatPass == 1) CheckRelativeTarget(target, distance);
   line.Word |= IBit;
   if (prefixed) {
     uint32_t value = static_cast<uint32_t>(longs) & LongBranchMask;
@@ -171,7 +171,7 @@ void RelativeBranch(InstructionLine& line) {
     line.Word |= value & FieldMask;
     return;
   }
-  if (DatPass == 1 && (longs < ShortBranchMin || longs > ShortBranchMax)) {
+  if (Dat.DatPass == 1 && (longs < ShortBranchMin || longs > ShortBranchMax)) {
     ValueError("Relative address is out of range");
   }
   line.Word |= static_cast<uint32_t>(longs) & FieldMask;

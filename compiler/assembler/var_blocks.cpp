@@ -8,7 +8,7 @@
 
 namespace compiler {
 
-uint32_t VarSpace;
+VarState Var;
 
 namespace {
 
@@ -17,11 +17,11 @@ constexpr uint32_t VarSpaceGranule = 32;
 
 void SetVarSpace(uint32_t size) {
   if (size > VarSpaceLimit) ErrorAbort(TooMuchSpaceMessage);
-  VarSpace = size;
+  Var.VarSpace = size;
 }
 
 void AlignVarSpace(uint32_t alignment) {
-  SetVarSpace((VarSpace + alignment - 1) & ~(alignment - 1));
+  SetVarSpace((Var.VarSpace + alignment - 1) & ~(alignment - 1));
 }
 
 // "[count]" after a name, or 1 without it.
@@ -41,8 +41,8 @@ void CompileVariable(uint8_t sizeCode) {
   CopyFindToEntry();
   uint32_t count = GetCount();
   SetSpan(name);
-  uint32_t offset = VarSpace;
-  SetVarSpace(VarSpace + (count << sizeCode));
+  uint32_t offset = Var.VarSpace;
+  SetVarSpace(Var.VarSpace + (count << sizeCode));
   EnterListedSymbol(TypeVarByte + sizeCode, offset);
 }
 
@@ -74,7 +74,7 @@ void CompileBlock() {
 }  // namespace
 
 void CompileVarBlocks() {
-  VarSpace = 0;
+  Var = VarState{};
   ResetElement();
   while (NextBlock(BlockVar)) CompileBlock();
   AlignVarSpace(VarSpaceGranule);

@@ -5,8 +5,12 @@
 
 namespace compiler {
 
-// Bytes of variable space the object declares; the object assembly adds the sub-objects' space.
-extern uint32_t VarSpace;
+struct VarState {
+  // Bytes of variable space the object declares; the object assembly adds the sub-objects'
+  // space.
+  uint32_t VarSpace;
+};
+extern VarState Var;
 constexpr uint32_t VarSpaceLimit = 0x100000;
 
 void CompileVarBlocks();

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "compiler/assembler/instruction_table.h"
+#include "compiler/core/instruction_table.h"
 #include "compiler/core/symbol_table.h"
 #include "compiler/core/symbol_types.h"
 

@@ -10,6 +10,17 @@ CompilerInterface* GetCompilerInterface() {
   return &Interface;
 }
 
+void SetSource(const uint8_t* text) {
+  Interface.Source = text;
+}
+
+void SetTextBuffers(uint8_t* list, uint32_t listLimit, uint8_t* doc, uint32_t docLimit) {
+  Interface.ListBuffer = list;
+  Interface.ListLimit = listLimit;
+  Interface.DocBuffer = doc;
+  Interface.DocLimit = docLimit;
+}
+
 void ErrorAbort(const char* message) {
   Interface.ErrorMessage = message;
   throw CompileAbort{};

@@ -1,5 +1,6 @@
-// The parameter block shared by the build driver and the compiler, the two entry points, the
-// single error exit and the routines that append to the object image.
+// The parameter block shared by the build driver and the compiler, the set-up of its text
+// buffers, the single error exit and the routines that append to the object image. The entry
+// points Compile1 and Compile2 are declared in compiler/pass_driver.h.
 #pragma once
 
 #include <cstdint>
@@ -81,8 +82,10 @@ struct CompilerInterface {
 extern CompilerInterface Interface;
 CompilerInterface* GetCompilerInterface();
 
-void Compile1();
-void Compile2();
+// The text to compile: NUL-terminated, valid until the compile that reads it has ended.
+void SetSource(const uint8_t* text);
+// The buffers of the listing and the documentation, with the bytes each may take.
+void SetTextBuffers(uint8_t* list, uint32_t listLimit, uint8_t* doc, uint32_t docLimit);
 
 // Raises a compile error: records the message and throws CompileAbort, which the running entry
 // point catches. Code that drives compiler routines outside the entry points (tests) catches it.

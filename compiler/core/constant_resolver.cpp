@@ -5,13 +5,13 @@
 #include <cstring>
 #include <iterator>
 
-#include "compiler/assembler/dat_blocks.h"
 #include "compiler/core/compiler_interface.h"
+#include "compiler/core/dat_state.h"
 #include "compiler/core/float32.h"
+#include "compiler/core/object_members.h"
 #include "compiler/core/scanner.h"
 #include "compiler/core/symbol_table.h"
 #include "compiler/core/symbol_types.h"
-#include "compiler/methods/objects.h"
 
 namespace compiler {
 
@@ -32,25 +32,29 @@ constexpr uint32_t TermNestingLimit = 256;
 
 enum class Mode { Undecided, Integer, Float };
 
-uint8_t Flags;
-Mode CurrentMode;
-bool UndefinedMet;
-uint32_t Stack[StackLimit];
-uint32_t Depth;
-uint32_t TermNesting;
-SourceSpan ExpressionSpan;
+// The expression being resolved, and the span of the last one resolved.
+struct ResolverState {
+  uint8_t Flags;
+  Mode CurrentMode;
+  bool UndefinedMet;
+  uint32_t Stack[StackLimit];
+  uint32_t Depth;
+  uint32_t TermNesting;
+  SourceSpan ExpressionSpan;
+};
+ResolverState Resolver;
 
 bool Allowed(uint8_t flag) {
-  return (Flags & flag) != 0;
+  return (Resolver.Flags & flag) != 0;
 }
 
 void Push(uint32_t value) {
-  if (Depth == StackLimit) ErrorAbort("Expression is too complex");
-  Stack[Depth++] = value;
+  if (Resolver.Depth == StackLimit) ErrorAbort("Expression is too complex");
+  Resolver.Stack[Resolver.Depth++] = value;
 }
 
 uint32_t& Top() {
-  return Stack[Depth - 1];
+  return Resolver.Stack[Resolver.Depth - 1];
 }
 
 // ---- Integer operators: 32-bit two's complement, wrapping, with no undefined behaviour.
@@ -205,9 +209,9 @@ static_assert(std::size(Operators) == OpLogicXor + 1);
 
 // Once an undefined name has been met nothing is evaluated, so no error can come from it.
 uint32_t Evaluate(uint8_t code, uint32_t x, uint32_t y) {
-  if (UndefinedMet) return 0;
+  if (Resolver.UndefinedMet) return 0;
   const Operator& op = Operators[code];
-  return CurrentMode == Mode::Float ? op.Float(x, y) : op.Integer(x, y);
+  return Resolver.CurrentMode == Mode::Float ? op.Float(x, y) : op.Integer(x, y);
 }
 
 void ApplyUnary(uint8_t code) {
@@ -215,15 +219,15 @@ void ApplyUnary(uint8_t code) {
 }
 
 void ApplyBinary(uint8_t code) {
-  uint32_t y = Stack[--Depth];
+  uint32_t y = Resolver.Stack[--Resolver.Depth];
   Top() = Evaluate(code, Top(), y);
 }
 
 // ---- Mode rules.
 
 void RequireMode(Mode mode, const char* message) {
-  if (CurrentMode != Mode::Undecided && CurrentMode != mode) ErrorAbort(message);
-  CurrentMode = mode;
+  if (Resolver.CurrentMode != Mode::Undecided && Resolver.CurrentMode != mode) ErrorAbort(message);
+  Resolver.CurrentMode = mode;
 }
 
 void IntegerMode() {
@@ -259,24 +263,14 @@ bool IsOperator(const Element& element, uint8_t code) {
   return element.Type == TypeBinary && OperatorCodeOf(element.Value) == code;
 }
 
-bool IsNameStart(uint8_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-// Reads an element that must be a name, leaving it in the find scratch.
-void ReadName(const char* message) {
-  GetElement();
-  if (!IsNameStart(Interface.Source[Interface.ErrorStart])) ErrorAbort(message);
-}
-
 Element WithLocalLabel(const Element& element) {
   return element.Type == TypeDot && Allowed(AsmOperand) ? ReadLocalLabel() : element;
 }
 
 void UndefinedTerm() {
   SourceSpan name = CurrentSpan();
-  UndefinedMet = true;
-  if (CheckElement(TypePound)) ReadName("Expected a constant name");
+  Resolver.UndefinedMet = true;
+  if (CheckElement(TypePound)) ExpectName("Expected a constant name");
   if (!Allowed(AllowUndefined)) {
     SetSpan(name);
     ErrorAbort("Undefined symbol");
@@ -286,7 +280,7 @@ void UndefinedTerm() {
 
 void DollarTerm() {
   if (!Allowed(AsmOperand)) ErrorAbort("\"$\" is not allowed here");
-  IntegerValue(HubMode != 0 ? Interface.ObjLength : CogOrigin / 4);
+  IntegerValue(Dat.HubMode != 0 ? Interface.ObjLength : Dat.CogOrigin / 4);
 }
 
 void RegisterTerm(uint32_t address) {
@@ -323,7 +317,7 @@ void AddressTerm() {
 // "(" expression ")" resolved in the given mode.
 void Argument(Mode mode) {
   ExpectElement(TypeLeftParen);
-  CurrentMode = mode;
+  Resolver.CurrentMode = mode;
   ResolveLevel(TopLevel);
   ExpectElement(TypeRightParen);
 }
@@ -331,16 +325,16 @@ void Argument(Mode mode) {
 void FloatConversion() {
   FloatMode();
   Argument(Mode::Integer);
-  CurrentMode = Mode::Float;
-  if (!UndefinedMet) Top() = FloatFromInt(Top());
+  Resolver.CurrentMode = Mode::Float;
+  if (!Resolver.UndefinedMet) Top() = FloatFromInt(Top());
 }
 
 void IntegerConversion(uint8_t type) {
   IntegerMode();
   SourceSpan word = CurrentSpan();
   Argument(Mode::Float);
-  CurrentMode = Mode::Integer;
-  if (UndefinedMet) return;
+  Resolver.CurrentMode = Mode::Integer;
+  if (Resolver.UndefinedMet) return;
   FloatResult result = type == TypeRound ? FloatRound(Top()) : FloatTrunc(Top());
   if (result.Overflow) {
     SetSpan(word);
@@ -396,10 +390,10 @@ void UnaryOperation(uint32_t word) {
 void ResolveNestedTerm();
 
 void ResolveTerm() {
-  if (TermNesting == TermNestingLimit) ErrorAbort("Expression is too complex");
-  TermNesting++;
+  if (Resolver.TermNesting == TermNestingLimit) ErrorAbort("Expression is too complex");
+  Resolver.TermNesting++;
   ResolveNestedTerm();
-  TermNesting--;
+  Resolver.TermNesting--;
 }
 
 void ResolveNestedTerm() {
@@ -420,8 +414,8 @@ void ResolveChoice() {
   ResolveLevel(TopLevel);
   ExpectElement(TypeColon);
   ResolveLevel(TopLevel);
-  uint32_t whenFalse = Stack[--Depth];
-  uint32_t whenTrue = Stack[--Depth];
+  uint32_t whenFalse = Resolver.Stack[--Resolver.Depth];
+  uint32_t whenTrue = Resolver.Stack[--Resolver.Depth];
   Top() = Top() != 0 ? whenTrue : whenFalse;
 }
 
@@ -473,11 +467,9 @@ void ResolveOperand(int level) {
 }
 
 Constant Resolve(uint8_t flags, Mode mode) {
-  Flags = flags;
-  CurrentMode = mode;
-  UndefinedMet = false;
-  Depth = 0;
-  TermNesting = 0;
+  Resolver = ResolverState{};
+  Resolver.Flags = flags;
+  Resolver.CurrentMode = mode;
   GetElement();
   uint32_t start = Interface.ErrorStart;
   BackElement();
@@ -486,9 +478,9 @@ Constant Resolve(uint8_t flags, Mode mode) {
   // the span ends with it and the terminator stays unread.
   BackElement();
   GetElement();
-  ExpressionSpan = {start, Interface.ErrorFinish};
-  SetSpan(ExpressionSpan);
-  return {Top(), CurrentMode == Mode::Float, UndefinedMet};
+  Resolver.ExpressionSpan = {start, Interface.ErrorFinish};
+  SetSpan(Resolver.ExpressionSpan);
+  return {Top(), Resolver.CurrentMode == Mode::Float, Resolver.UndefinedMet};
 }
 
 }  // namespace
@@ -502,7 +494,7 @@ Constant GetIntConstant(uint8_t flags) {
 }
 
 void RestoreExpressionSpan() {
-  SetSpan(ExpressionSpan);
+  SetSpan(Resolver.ExpressionSpan);
 }
 
 }  // namespace compiler

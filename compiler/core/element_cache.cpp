@@ -44,17 +44,20 @@ struct Entry {
   uint8_t Flags;
 };
 
-Entry Log[Capacity];
-uint32_t Count;
-// The entries a search for block designators must read one by one, in order.
-uint32_t Landmarks[LandmarkCapacity];
-uint32_t LandmarkCount;
-uint32_t Next;  // the entry the scan normally reaches next
-bool Active;
-// The text the log was scanned from, when it is kept for the next entry point.
-uint8_t KeptSource[KeptSourceLimit];
-uint32_t KeptLength;
-bool Kept;
+struct ElementCacheState {
+  Entry Log[Capacity];
+  uint32_t Count;
+  // The entries a search for block designators must read one by one, in order.
+  uint32_t Landmarks[LandmarkCapacity];
+  uint32_t LandmarkCount;
+  uint32_t Next;  // the entry the scan normally reaches next
+  bool Active;
+  // The text the log was scanned from, when it is kept for the next entry point.
+  uint8_t KeptSource[KeptSourceLimit];
+  uint32_t KeptLength;
+  bool Kept;
+};
+ElementCacheState Cache;
 
 uint32_t KeyAfter(const Entry& entry) {
   return entry.Finish << 2 | (entry.Flags >> StateShift & 3);
@@ -65,28 +68,30 @@ uint32_t KeyAfter(const Entry& entry) {
 // between the last two finds it.
 [[gnu::cold]] uint32_t Search(uint32_t key) {
   uint32_t low = 0;
-  uint32_t high = Count;
-  if (Next < Count && Log[Next].Key < key) {
-    low = Next + 1;
+  uint32_t high = Cache.Count;
+  if (Cache.Next < Cache.Count && Cache.Log[Cache.Next].Key < key) {
+    low = Cache.Next + 1;
   } else {
-    high = std::min(Next, Count);
+    high = std::min(Cache.Next, Cache.Count);
     uint32_t step = 1;
-    while (step <= high && Log[high - step].Key >= key) {
+    while (step <= high && Cache.Log[high - step].Key >= key) {
       high -= step;
       step *= 2;
     }
     low = step <= high ? high - step + 1 : 0;
   }
-  const Entry* entry =
-      std::partition_point(Log + low, Log + high, [key](const Entry& e) { return e.Key < key; });
-  return entry < Log + Count && entry->Key == key ? static_cast<uint32_t>(entry - Log) : Count;
+  const Entry* entry = std::partition_point(Cache.Log + low, Cache.Log + high,
+                                            [key](const Entry& e) { return e.Key < key; });
+  return entry < Cache.Log + Cache.Count && entry->Key == key
+             ? static_cast<uint32_t>(entry - Cache.Log)
+             : Cache.Count;
 }
 
 // The entry with key, or Count. Scans mostly go on where they stopped or back up a little.
 uint32_t Find(uint32_t key) {
-  if (Next < Count && Log[Next].Key == key) return Next;
-  if (Next - 1 < Count && Log[Next - 1].Key == key) return Next - 1;
-  if (Next - 2 < Count && Log[Next - 2].Key == key) return Next - 2;
+  if (Cache.Next < Cache.Count && Cache.Log[Cache.Next].Key == key) return Cache.Next;
+  if (Cache.Next - 1 < Cache.Count && Cache.Log[Cache.Next - 1].Key == key) return Cache.Next - 1;
+  if (Cache.Next - 2 < Cache.Count && Cache.Log[Cache.Next - 2].Key == key) return Cache.Next - 2;
   return Search(key);
 }
 
@@ -95,18 +100,14 @@ uint32_t Find(uint32_t key) {
   Symbol symbol = FindSymbol();
   entry.Type = symbol.Type;
   entry.Value = symbol.Value;
-  entry.Generation = SymbolTableGeneration;
-}
-
-bool IsNameStart(uint8_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  entry.Generation = Symbols.SymbolTableGeneration;
 }
 
 // The scanner looks names and operators up through the find scratch; every other element
 // (a continued string included) starts with a character that it handles itself.
 Scratch ScratchOf(const ScannedElement& scanned, uint8_t state) {
   if (state != 0) return ScratchUntouched;
-  uint8_t c = Interface.Source[scanned.Start];
+  uint8_t c = SourceByte(scanned.Start);
   if (IsNameStart(c)) return ScratchName;
   if (c == 0 || c == '\r' || c == '\'' || c == '"' || c == '%' || c == '$' ||
       (c >= '0' && c <= '9')) {
@@ -118,25 +119,25 @@ Scratch ScratchOf(const ScannedElement& scanned, uint8_t state) {
 // The scratch as the scan left it: the upper-cased name, or the operator's characters (a
 // single-character operator after its two-character lookup failed), NUL-terminated.
 void RestoreScratch(const Entry& entry, Scratch scratch) {
-  const uint8_t* text = Interface.Source + entry.Start;
-  uint32_t length = entry.Finish - entry.Start;
+  uint32_t start = entry.Start;
+  uint32_t length = entry.Finish - start;
   if (scratch == ScratchName) {
     for (uint32_t i = 0; i < length; i++) {
-      uint8_t c = text[i];
-      FindScratch[i] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+      Symbols.FindScratch[i] = static_cast<char>(UpperCase(SourceByte(start + i)));
     }
-    FindScratch[length] = 0;
+    Symbols.FindScratch[length] = 0;
   } else {
-    FindScratch[0] = static_cast<char>(text[0]);
-    FindScratch[1] = length == 2 ? static_cast<char>(text[1]) : 0;
-    FindScratch[2] = 0;
+    Symbols.FindScratch[0] = static_cast<char>(SourceByte(start));
+    Symbols.FindScratch[1] = length == 2 ? static_cast<char>(SourceByte(start + 1)) : 0;
+    Symbols.FindScratch[2] = 0;
   }
 }
 
 // The first landmark at entry k or after it, or Count.
 uint32_t LandmarkFrom(uint32_t k) {
-  const uint32_t* landmark = std::lower_bound(Landmarks, Landmarks + LandmarkCount, k);
-  return landmark < Landmarks + LandmarkCount ? *landmark : Count;
+  const uint32_t* landmark =
+      std::lower_bound(Cache.Landmarks, Cache.Landmarks + Cache.LandmarkCount, k);
+  return landmark < Cache.Landmarks + Cache.LandmarkCount ? *landmark : Cache.Count;
 }
 
 Scratch ScratchLeft(const Entry& entry) {
@@ -146,15 +147,16 @@ Scratch ScratchLeft(const Entry& entry) {
 // Whether the log may go on: the source is the text it was scanned from. If not, the log starts
 // again, and a copy of the new text is kept when it fits.
 bool LogContinues(bool continuing) {
-  const char* source = reinterpret_cast<const char*>(Interface.Source);
-  size_t length = std::strlen(source);
-  if (continuing && Kept && length == KeptLength && std::memcmp(source, KeptSource, length) == 0) {
+  std::string_view source = SourceText();
+  size_t length = source.size();
+  if (continuing && Cache.Kept && length == Cache.KeptLength &&
+      std::memcmp(source.data(), Cache.KeptSource, length) == 0) {
     return true;
   }
-  Kept = length < KeptSourceLimit;
-  if (Kept) {
-    std::memcpy(KeptSource, source, length);
-    KeptLength = static_cast<uint32_t>(length);
+  Cache.Kept = length < KeptSourceLimit;
+  if (Cache.Kept) {
+    std::memcpy(Cache.KeptSource, source.data(), length);
+    Cache.KeptLength = static_cast<uint32_t>(length);
   }
   return false;
 }
@@ -163,83 +165,86 @@ bool LogContinues(bool continuing) {
 
 ElementCacheScope::ElementCacheScope(bool continuing) {
   if (!LogContinues(continuing)) {
-    Count = 0;
-    LandmarkCount = 0;
+    Cache.Count = 0;
+    Cache.LandmarkCount = 0;
   }
-  Next = 0;
-  Active = true;
+  Cache.Next = 0;
+  Cache.Active = true;
 }
 
 ElementCacheScope::~ElementCacheScope() {
-  Active = false;
+  Cache.Active = false;
 }
 
 std::optional<Element> ReplayElement() {
-  if (!Active || ScanPosition >= PositionLimit) return std::nullopt;
-  uint32_t k = Find(ScanPosition << 2 | StringState);
-  if (k == Count) return std::nullopt;
-  Entry& entry = Log[k];
+  if (!Cache.Active || Scanner.ScanPosition >= PositionLimit) return std::nullopt;
+  uint32_t k = Find(Scanner.ScanPosition << 2 | Scanner.StringState);
+  if (k == Cache.Count) return std::nullopt;
+  Entry& entry = Cache.Log[k];
   // Only the scan of a documentation comment copies it to the output.
-  if (DocEcho && (entry.Flags & DocCommentFlag) != 0) return std::nullopt;
+  if (Scanner.DocEcho && (entry.Flags & DocCommentFlag) != 0) return std::nullopt;
   Scratch scratch = ScratchLeft(entry);
   if (scratch != ScratchUntouched) RestoreScratch(entry, scratch);
   // Operators are automatic symbols, whose lookup never changes; a name's may.
-  if (scratch == ScratchName && entry.Generation != SymbolTableGeneration) LookUpAgain(entry);
-  if (entry.Flags & DocCommentFlag) DocCommentSeen = true;
-  StringState = entry.Flags >> StateShift & 3;
+  if (scratch == ScratchName && entry.Generation != Symbols.SymbolTableGeneration) {
+    LookUpAgain(entry);
+  }
+  if (entry.Flags & DocCommentFlag) Scanner.DocCommentSeen = true;
+  Scanner.StringState = entry.Flags >> StateShift & 3;
   Interface.ErrorStart = entry.Start;
   Interface.ErrorFinish = entry.Finish;
-  ScanPosition = entry.Finish;
-  Next = k + 1;
+  Scanner.ScanPosition = entry.Finish;
+  Cache.Next = k + 1;
   return Element{entry.Type, entry.Value, (entry.Flags & EndOfFileFlag) != 0};
 }
 
 void SkipToLandmark(void (*remember)(uint32_t position, uint8_t state)) {
-  if (!Active || ScanPosition >= PositionLimit) return;
-  uint32_t first = Find(ScanPosition << 2 | StringState);
-  uint32_t landmark = first < Count ? LandmarkFrom(first) : Count;
+  if (!Cache.Active || Scanner.ScanPosition >= PositionLimit) return;
+  uint32_t first = Find(Scanner.ScanPosition << 2 | Scanner.StringState);
+  uint32_t landmark = first < Cache.Count ? LandmarkFrom(first) : Cache.Count;
   if (landmark <= first) return;
   uint32_t last = landmark - 1;
   for (uint32_t k = last - first > 3 ? last - 3 : first; k <= last; k++) {
-    remember(Log[k].Key >> 2, Log[k].Key & 3);
+    remember(Cache.Log[k].Key >> 2, Cache.Log[k].Key & 3);
   }
   for (uint32_t k = last + 1; k-- > first;) {
-    if (ScratchLeft(Log[k]) == ScratchUntouched) continue;
-    RestoreScratch(Log[k], ScratchLeft(Log[k]));
+    if (ScratchLeft(Cache.Log[k]) == ScratchUntouched) continue;
+    RestoreScratch(Cache.Log[k], ScratchLeft(Cache.Log[k]));
     break;
   }
-  StringState = Log[last].Flags >> StateShift & 3;
-  Interface.ErrorStart = Log[last].Start;
-  Interface.ErrorFinish = Log[last].Finish;
-  ScanPosition = Log[last].Finish;
-  Next = landmark;
+  Scanner.StringState = Cache.Log[last].Flags >> StateShift & 3;
+  Interface.ErrorStart = Cache.Log[last].Start;
+  Interface.ErrorFinish = Cache.Log[last].Finish;
+  Scanner.ScanPosition = Cache.Log[last].Finish;
+  Cache.Next = landmark;
 }
 
 void RecordElement(uint32_t position, uint8_t state, const ScannedElement& scanned,
                    bool docComment) {
-  if (!Active || Count == Capacity || LandmarkCount == LandmarkCapacity ||
+  if (!Cache.Active || Cache.Count == Capacity || Cache.LandmarkCount == LandmarkCapacity ||
       scanned.Finish >= PositionLimit) {
     return;
   }
   uint32_t key = position << 2 | state;
   // Only an element that continues the run is kept; the end of the source ends it.
-  bool continues =
-      Count == 0 ? key == 0 : KeyAfter(Log[Count - 1]) == key && Log[Count - 1].Key < key;
+  bool continues = Cache.Count == 0 ? key == 0
+                                    : KeyAfter(Cache.Log[Cache.Count - 1]) == key &&
+                                          Cache.Log[Cache.Count - 1].Key < key;
   if (!continues) return;
   uint8_t flags = static_cast<uint8_t>(
       (scanned.Result.EndOfFile ? EndOfFileFlag : 0) | (docComment ? DocCommentFlag : 0) |
-      StringState << StateShift | ScratchOf(scanned, state) << ScratchShift);
+      Scanner.StringState << StateShift | ScratchOf(scanned, state) << ScratchShift);
   if (scanned.Result.Type == TypeBlock || docComment || scanned.Result.EndOfFile) {
-    Landmarks[LandmarkCount++] = Count;
+    Cache.Landmarks[Cache.LandmarkCount++] = Cache.Count;
   }
-  Log[Count++] = {key,
-                  scanned.Start,
-                  scanned.Finish,
-                  scanned.Result.Value,
-                  SymbolTableGeneration,
-                  scanned.Result.Type,
-                  flags};
-  Next = Count;
+  Cache.Log[Cache.Count++] = {key,
+                              scanned.Start,
+                              scanned.Finish,
+                              scanned.Result.Value,
+                              Symbols.SymbolTableGeneration,
+                              scanned.Result.Type,
+                              flags};
+  Cache.Next = Cache.Count;
 }
 
 }  // namespace compiler

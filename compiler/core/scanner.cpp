@@ -12,10 +12,7 @@
 
 namespace compiler {
 
-uint32_t ScanPosition;
-uint8_t StringState;
-bool DocEcho;
-bool DocCommentSeen;
+ScannerState Scanner;
 
 namespace {
 
@@ -29,35 +26,11 @@ constexpr uint32_t SignificantDigits = 9;
 constexpr uint32_t ExponentDigitsMax = 255;
 constexpr const char* FloatRangeMessage = "Floating-point constant must be within +/- 3.4e+38";
 
-struct SavedScan {
-  uint32_t Position;
-  uint8_t State;
-};
-SavedScan BackupRing[4];
-uint32_t BackupIndex;
-uint32_t DocCommentsMet;  // counts every documentation comment scanned
-
-uint8_t At(uint32_t position) {
-  return Interface.Source[position];
-}
-
 bool IsBlank(uint8_t c) {
   return c >= 1 && c <= 32 && c != Cr;
 }
 bool IsDecimalDigit(uint8_t c) {
   return c >= '0' && c <= '9';
-}
-bool IsLetter(uint8_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool IsNameStart(uint8_t c) {
-  return IsLetter(c) || c == '_';
-}
-bool IsNameChar(uint8_t c) {
-  return IsNameStart(c) || IsDecimalDigit(c);
-}
-uint8_t UpperCase(uint8_t c) {
-  return c >= 'a' && c <= 'z' ? c - 32 : c;
 }
 
 // The value of c as a digit of base, or -1 when it is none.
@@ -76,30 +49,30 @@ int DigitValue(uint8_t c, uint32_t base) {
 }
 
 void Echo(uint8_t c) {
-  if (DocEcho) PrintChar(c);
+  if (Scanner.DocEcho) PrintChar(c);
 }
 
 void NoteDocComment() {
-  DocCommentSeen = true;
-  DocCommentsMet++;
+  Scanner.DocCommentSeen = true;
+  Scanner.DocCommentsMet++;
 }
 
 // A "{" comment, nesting, or a "{{" documentation comment, ending at the first "}}". Returns the
 // position after it.
 uint32_t SkipBlockComment(uint32_t position) {
-  if (At(position + 1) == '{') {
+  if (SourceByte(position + 1) == '{') {
     NoteDocComment();
     position += 2;
-    if (At(position) == Cr) position++;
-    while (!(At(position) == '}' && At(position + 1) == '}')) {
-      if (At(position) == Nul) ScanError("Expected \"}}\"", position, position);
-      Echo(At(position++));
+    if (SourceByte(position) == Cr) position++;
+    while (!(SourceByte(position) == '}' && SourceByte(position + 1) == '}')) {
+      if (SourceByte(position) == Nul) ScanError("Expected \"}}\"", position, position);
+      Echo(SourceByte(position++));
     }
     return position + 2;
   }
   uint32_t level = 0;
   do {
-    uint8_t c = At(position);
+    uint8_t c = SourceByte(position);
     if (c == Nul) ScanError("Expected \"}\"", position, position);
     if (c == '{') level++;
     if (c == '}') level--;
@@ -110,9 +83,9 @@ uint32_t SkipBlockComment(uint32_t position) {
 
 uint32_t SkipBlanksAndBlockComments(uint32_t position) {
   for (;;) {
-    if (IsBlank(At(position))) {
+    if (IsBlank(SourceByte(position))) {
       position++;
-    } else if (At(position) == '{') {
+    } else if (SourceByte(position) == '{') {
       position = SkipBlockComment(position);
     } else {
       return position;
@@ -130,16 +103,16 @@ Scanned EndOfSource(uint32_t position) {
 // A "'" comment up to its CR, which it returns as the end of the line.
 Scanned LineComment(uint32_t start) {
   uint32_t position = start + 1;
-  bool documentation = At(position) == '\'';
+  bool documentation = SourceByte(position) == '\'';
   if (documentation) {
     NoteDocComment();
     position++;
   }
-  while (At(position) != Cr && At(position) != Nul) {
-    if (documentation) Echo(At(position));
+  while (SourceByte(position) != Cr && SourceByte(position) != Nul) {
+    if (documentation) Echo(SourceByte(position));
     position++;
   }
-  if (At(position) == Nul) return EndOfSource(position);
+  if (SourceByte(position) == Nul) return EndOfSource(position);
   if (documentation) Echo(Cr);
   return {{TypeEnd, 0, false}, start, position + 1};
 }
@@ -147,27 +120,29 @@ Scanned LineComment(uint32_t start) {
 // One character of an open string at position; the element starts at start (the opening quote
 // for the first character).
 Scanned StringCharacter(uint32_t start, uint32_t position) {
-  uint8_t c = At(position);
+  uint8_t c = SourceByte(position);
   if (c == Nul || c == Cr) ScanError("Expected a terminating quote", position, position);
   uint32_t finish = position + 1;
-  if (At(finish) == '"') {
+  if (SourceByte(finish) == '"') {
     finish++;
-    StringState = 0;
+    Scanner.StringState = 0;
   } else {
-    StringState = 1;
+    Scanner.StringState = 1;
   }
   return {{TypeConInt, c, false}, start, finish};
 }
 
 Scanned OpenString(uint32_t start) {
-  if (At(start + 1) == '"') ScanError("Empty string", start, start + 2);
+  if (SourceByte(start + 1) == '"') ScanError("Empty string", start, start + 2);
   return StringCharacter(start, start + 1);
 }
 
-Scanned ContinueString() {
-  uint32_t position = ScanPosition;
-  if (StringState == 1) {
-    StringState = 2;
+// Out of line: inlined into ScanElement, it made every element's scan read the scan position and
+// the string state in one wide load, which waits for the narrower stores of the element before.
+[[gnu::noinline]] Scanned ContinueString() {
+  uint32_t position = Scanner.ScanPosition;
+  if (Scanner.StringState == 1) {
+    Scanner.StringState = 2;
     return {{TypeComma, 0, false}, position, position};
   }
   return StringCharacter(position, position);
@@ -178,7 +153,7 @@ Scanned Number(uint32_t start, uint32_t position, uint32_t base) {
   uint64_t value = 0;
   bool overflow = false;
   for (;; position++) {
-    uint8_t c = At(position);
+    uint8_t c = SourceByte(position);
     if (c == '_') continue;
     int digit = DigitValue(c, base);
     if (digit < 0) break;
@@ -193,19 +168,19 @@ Scanned Number(uint32_t start, uint32_t position, uint32_t base) {
 }
 
 Scanned PrefixedNumber(uint32_t start, uint32_t digits, uint32_t base, const char* message) {
-  if (DigitValue(At(digits), base) < 0) ScanError(message, start, digits);
+  if (DigitValue(SourceByte(digits), base) < 0) ScanError(message, start, digits);
   return Number(start, digits, base);
 }
 
 Scanned Percent(uint32_t start) {
-  if (At(start + 1) == '%') {
+  if (SourceByte(start + 1) == '%') {
     return PrefixedNumber(start, start + 2, 4, "Invalid double-binary number");
   }
   return PrefixedNumber(start, start + 1, 2, "Invalid binary number");
 }
 
 Scanned Dollar(uint32_t start) {
-  if (DigitValue(At(start + 1), 16) >= 0) return Number(start, start + 1, 16);
+  if (DigitValue(SourceByte(start + 1), 16) >= 0) return Number(start, start + 1, 16);
   return {{TypeDollar, 0, false}, start, start + 1};
 }
 
@@ -222,9 +197,9 @@ Mantissa ReadMantissa(uint32_t position) {
   uint32_t significant = 0;
   bool afterPoint = false;
   for (;; position++) {
-    uint8_t c = At(position);
+    uint8_t c = SourceByte(position);
     if (c == '_') continue;
-    if (c == '.' && !afterPoint && IsDecimalDigit(At(position + 1))) {
+    if (c == '.' && !afterPoint && IsDecimalDigit(SourceByte(position + 1))) {
       afterPoint = true;
       continue;
     }
@@ -247,11 +222,13 @@ Mantissa ReadMantissa(uint32_t position) {
 uint32_t ReadExponent(uint32_t start, uint32_t position, int32_t& exponent) {
   position++;
   bool negative = false;
-  if (At(position) == '+' || At(position) == '-') negative = At(position++) == '-';
+  if (SourceByte(position) == '+' || SourceByte(position) == '-') {
+    negative = SourceByte(position++) == '-';
+  }
   uint32_t value = 0;
   bool digits = false;
   for (;; position++) {
-    uint8_t c = At(position);
+    uint8_t c = SourceByte(position);
     if (c == '_' && digits) continue;
     if (!IsDecimalDigit(c)) break;
     digits = true;
@@ -272,7 +249,7 @@ Scanned FloatLiteral(uint32_t start) {
   Mantissa m = ReadMantissa(start);
   uint32_t finish = m.End;
   int32_t exponent = m.Exponent;
-  if (At(finish) == 'E' || At(finish) == 'e') {
+  if (SourceByte(finish) == 'E' || SourceByte(finish) == 'e') {
     int32_t written = 0;
     finish = ReadExponent(start, finish, written);
     exponent += written;
@@ -289,44 +266,46 @@ Scanned FloatLiteral(uint32_t start) {
 
 Scanned Decimal(uint32_t start) {
   uint32_t end = start;
-  while (IsDecimalDigit(At(end)) || At(end) == '_') end++;
-  uint8_t c = At(end);
-  bool isFloat = (c == '.' && IsDecimalDigit(At(end + 1))) || c == 'E' || c == 'e';
+  while (IsDecimalDigit(SourceByte(end)) || SourceByte(end) == '_') end++;
+  uint8_t c = SourceByte(end);
+  bool isFloat = (c == '.' && IsDecimalDigit(SourceByte(end + 1))) || c == 'E' || c == 'e';
   return isFloat ? FloatLiteral(start) : Number(start, start, 10);
 }
 
 Scanned Name(uint32_t start) {
   uint32_t position = start;
-  while (IsNameChar(At(position))) position++;
+  while (IsNameChar(SourceByte(position))) position++;
   if (position - start > NameMax) ScanError("Symbol exceeds 30 characters", start, position);
-  for (uint32_t i = start; i < position; i++) FindScratch[i - start] = UpperCase(At(i));
-  FindScratch[position - start] = 0;
+  for (uint32_t i = start; i < position; i++) {
+    Symbols.FindScratch[i - start] = UpperCase(SourceByte(i));
+  }
+  Symbols.FindScratch[position - start] = 0;
   Symbol symbol = FindSymbol();
   return {{symbol.Type, symbol.Value, false}, start, position};
 }
 
 Symbol LookUpOperator(uint8_t first, uint8_t second) {
-  FindScratch[0] = static_cast<char>(first);
-  FindScratch[1] = static_cast<char>(second);
-  FindScratch[2] = 0;
+  Symbols.FindScratch[0] = static_cast<char>(first);
+  Symbols.FindScratch[1] = static_cast<char>(second);
+  Symbols.FindScratch[2] = 0;
   return FindSymbol();
 }
 
 // Two characters are preferred over one; no operator is longer than two.
 Scanned Operator(uint32_t start) {
-  uint8_t second = At(start + 1);
+  uint8_t second = SourceByte(start + 1);
   if (second > 32) {
-    Symbol pair = LookUpOperator(At(start), second);
+    Symbol pair = LookUpOperator(SourceByte(start), second);
     if (pair.Type != TypeUndefined) return {{pair.Type, pair.Value, false}, start, start + 2};
   }
-  Symbol single = LookUpOperator(At(start), 0);
+  Symbol single = LookUpOperator(SourceByte(start), 0);
   if (single.Type == TypeUndefined) ScanError("Unrecognized character", start, start + 1);
   return {{single.Type, single.Value, false}, start, start + 1};
 }
 
 Scanned NextElement() {
-  uint32_t start = SkipBlanksAndBlockComments(ScanPosition);
-  uint8_t c = At(start);
+  uint32_t start = SkipBlanksAndBlockComments(Scanner.ScanPosition);
+  uint8_t c = SourceByte(start);
   if (c == Nul) return EndOfSource(start);
   if (c == Cr) return {{TypeEnd, 0, false}, start, start + 1};
   if (c == '\'') return LineComment(start);
@@ -342,27 +321,31 @@ Scanned NextElement() {
 // Scans the element at the scan position, keeps it in the cache and sets the span and the
 // position after it. Out of line, so that GetElement stays short for elements from the cache.
 [[gnu::noinline]] Element ScanElement() {
-  uint32_t position = ScanPosition;
-  uint8_t state = StringState;
-  uint32_t docComments = DocCommentsMet;
+  uint32_t position = Scanner.ScanPosition;
+  uint8_t state = Scanner.StringState;
+  uint32_t docComments = Scanner.DocCommentsMet;
   Scanned scanned = state != 0 ? ContinueString() : NextElement();
-  RecordElement(position, state, scanned, DocCommentsMet != docComments);
+  RecordElement(position, state, scanned, Scanner.DocCommentsMet != docComments);
   Interface.ErrorStart = scanned.Start;
   Interface.ErrorFinish = scanned.Finish;
-  ScanPosition = scanned.Finish;
+  Scanner.ScanPosition = scanned.Finish;
   return scanned.Result;
 }
 
 }  // namespace
 
+std::string_view SourceText() {
+  return reinterpret_cast<const char*>(Interface.Source);
+}
+
 void ResetElement() {
-  ScanPosition = 0;
-  StringState = 0;
+  Scanner.ScanPosition = 0;
+  Scanner.StringState = 0;
 }
 
 Element GetElement() {
-  BackupRing[BackupIndex] = {ScanPosition, StringState};
-  BackupIndex = (BackupIndex + 1) & 3;
+  Scanner.BackupRing[Scanner.BackupIndex] = {Scanner.ScanPosition, Scanner.StringState};
+  Scanner.BackupIndex = (Scanner.BackupIndex + 1) & 3;
   // An element read before (in an earlier pass, a block compiled once more, an element backed
   // up) comes from the cache.
   if (std::optional<Element> replayed = ReplayElement()) return *replayed;
@@ -370,9 +353,9 @@ Element GetElement() {
 }
 
 void BackElement() {
-  BackupIndex = (BackupIndex - 1) & 3;
-  ScanPosition = BackupRing[BackupIndex].Position;
-  StringState = BackupRing[BackupIndex].State;
+  Scanner.BackupIndex = (Scanner.BackupIndex - 1) & 3;
+  Scanner.ScanPosition = Scanner.BackupRing[Scanner.BackupIndex].Position;
+  Scanner.StringState = Scanner.BackupRing[Scanner.BackupIndex].State;
 }
 
 bool CheckElement(uint8_t type) {
@@ -450,11 +433,16 @@ bool ExpectPipeOrEnd() {
       TypeEnd, "Expected \"|\" or end of line");
 }
 
+void ExpectName(const char* message) {
+  GetElement();
+  if (!IsNameStart(SourceByte(Interface.ErrorStart))) ErrorAbort(message);
+}
+
 bool NextBlock(uint32_t kind) {
   for (;;) {
     SkipToLandmark([](uint32_t position, uint8_t state) {
-      BackupRing[BackupIndex] = {position, state};
-      BackupIndex = (BackupIndex + 1) & 3;
+      Scanner.BackupRing[Scanner.BackupIndex] = {position, state};
+      Scanner.BackupIndex = (Scanner.BackupIndex + 1) & 3;
     });
     Element element = GetElement();
     if (element.EndOfFile) return false;
@@ -466,10 +454,10 @@ bool NextBlock(uint32_t kind) {
 
 uint32_t GetColumn() {
   uint32_t lineStart = Interface.ErrorStart;
-  while (lineStart > 0 && At(lineStart - 1) != Cr) lineStart--;
+  while (lineStart > 0 && SourceByte(lineStart - 1) != Cr) lineStart--;
   uint32_t count = 0;
   for (uint32_t i = lineStart; i < Interface.ErrorStart; i++) {
-    count = At(i) == Tab ? (count / 8 + 1) * 8 : count + 1;
+    count = SourceByte(i) == Tab ? (count / 8 + 1) * 8 : count + 1;
   }
   return count + 1;
 }

@@ -1,7 +1,11 @@
-// The source element scanner and the small routines built on it.
+// The source element scanner and the small routines built on it. The scanner owns the source
+// text: the rest of the compiler reads it only through SourceByte and SourceText.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+#include "compiler/core/compiler_interface.h"
 
 namespace compiler {
 
@@ -11,11 +15,42 @@ struct Element {
   bool EndOfFile;
 };
 
+// A scan position with its string state, as GetElement saves it for backing up.
+struct SavedScan {
+  uint32_t Position;
+  uint8_t State;
+};
+
 // Scanner state. Passes may save ScanPosition and set it back where no string is open.
-extern uint32_t ScanPosition;
-extern uint8_t StringState;  // 0 none open, 1 comma next, 2 character next
-extern bool DocEcho;         // copy documentation comments to the current text output
-extern bool DocCommentSeen;
+struct ScannerState {
+  uint32_t ScanPosition;
+  uint8_t StringState;  // 0 none open, 1 comma next, 2 character next
+  bool DocEcho;         // copy documentation comments to the current text output
+  bool DocCommentSeen;
+  SavedScan BackupRing[4];  // the positions before the last four elements read
+  uint32_t BackupIndex;
+  uint32_t DocCommentsMet;  // counts every documentation comment scanned
+};
+extern ScannerState Scanner;
+
+// The byte of the source text at offset; the text ends with a NUL.
+inline uint8_t SourceByte(uint32_t offset) {
+  return Interface.Source[offset];
+}
+// The whole source text, without its NUL.
+std::string_view SourceText();
+
+// The characters of names: a letter or "_" starts one, digits may follow. Names are kept in
+// upper case.
+constexpr bool IsNameStart(uint8_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+constexpr bool IsNameChar(uint8_t c) {
+  return IsNameStart(c) || (c >= '0' && c <= '9');
+}
+constexpr uint8_t UpperCase(uint8_t c) {
+  return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
 
 void ResetElement();
 Element GetElement();
@@ -31,6 +66,8 @@ bool ExpectCommaOrRightParen();  // true for ","
 bool ExpectCommaOrEnd();         // true for ","
 bool ExpectStepOrEnd();          // true for STEP
 bool ExpectPipeOrEnd();          // true for "|"
+// An element written as a name (a new name, a symbol or a keyword), left in the find scratch.
+void ExpectName(const char* message);
 
 // Finds the next block designator of a kind; false at the end of the source.
 bool NextBlock(uint32_t kind);

@@ -17,18 +17,33 @@ struct Symbol {
   uint32_t Value;
 };
 
-// Entry format: header (length bits 0-4, value-byte count bits 5-7), name bytes, value bytes
-// most significant first, type byte.
-extern uint8_t SymbolTable[SymbolTableSize];
-extern uint32_t SymbolTableEnd;
-// Changes whenever an entry is added or removed, so that a lookup remembered with it is known to
-// be still valid while it stays the same.
-extern uint32_t SymbolTableGeneration;
+// The hash index beside the table: a name's first entry, found through its bucket.
+constexpr uint32_t SymbolBucketCount = 4096;
+constexpr uint32_t SymbolIndexLimit = SymbolTableSize / 3;  // the smallest entry is 3 bytes
+struct SymbolIndexNode {
+  uint16_t Offset;  // the entry's position in SymbolTable
+  uint16_t Next;    // next node of the same bucket
+  uint16_t Bucket;
+};
 
-// The scanner leaves the name it last looked up in FindScratch; EnterSymbol takes its name from
-// EntryScratch. Both are NUL-terminated.
-extern char FindScratch[ScratchSize];
-extern char EntryScratch[ScratchSize];
+struct SymbolTableState {
+  // Entry format: header (length bits 0-4, value-byte count bits 5-7), name bytes, value bytes
+  // most significant first, type byte.
+  uint8_t SymbolTable[SymbolTableSize];
+  uint32_t SymbolTableEnd;
+  // Changes whenever an entry is added or removed, so that a lookup remembered with it is known
+  // to be still valid while it stays the same.
+  uint32_t SymbolTableGeneration;
+  // The scanner leaves the name it last looked up in FindScratch; EnterSymbol takes its name
+  // from EntryScratch. Both are NUL-terminated.
+  char FindScratch[ScratchSize];
+  char EntryScratch[ScratchSize];
+  // The index, which only symbol_table.cpp reads and writes.
+  uint16_t BucketHead[SymbolBucketCount];
+  SymbolIndexNode Nodes[SymbolIndexLimit];
+  uint32_t NodeCount;
+};
+extern SymbolTableState Symbols;
 
 void ResetSymbols();
 void EnterSymbol(uint8_t type, uint32_t value);

@@ -7,9 +7,13 @@ namespace compiler {
 
 namespace {
 
-uint8_t* OutputBuffer;
-uint32_t OutputLimit;
-uint32_t OutputCount;
+// The current output.
+struct TextOutputState {
+  uint8_t* OutputBuffer;
+  uint32_t OutputLimit;
+  uint32_t OutputCount;
+};
+TextOutputState Output;
 
 constexpr uint32_t DumpBytesPerLine = 16;
 constexpr uint32_t DecimalFieldLimit = 999999;  // the largest value the 7-character field holds
@@ -48,18 +52,16 @@ void PrintDumpLine(uint32_t offset, uint32_t count) {
 }  // namespace
 
 void SetOutput(uint8_t* buffer, uint32_t limit) {
-  OutputBuffer = buffer;
-  OutputLimit = limit;
-  OutputCount = 0;
+  Output = TextOutputState{buffer, limit, 0};
 }
 
 uint32_t OutputLength() {
-  return OutputCount;
+  return Output.OutputCount;
 }
 
 void PrintChar(uint8_t c) {
-  if (OutputCount == OutputLimit) ErrorAbort("List is too large");
-  OutputBuffer[OutputCount++] = c;
+  if (Output.OutputCount == Output.OutputLimit) ErrorAbort("List is too large");
+  Output.OutputBuffer[Output.OutputCount++] = c;
 }
 
 void PrintString(const char* text) {
@@ -98,7 +100,7 @@ void ListSymbol(uint8_t type, uint32_t value) {
   PrintString("   VALUE: ");
   PrintHex(value, 8);
   PrintString("   NAME: ");
-  PrintString(EntryScratch);
+  PrintString(Symbols.EntryScratch);
   PrintLine();
 }
 

@@ -40,10 +40,14 @@ struct NestLevel {
   uint32_t LabelBase;
 };
 
-NestLevel BlockNest[NestLimit];
-uint32_t BlockNestDepth;
-uint32_t LabelTop;
-uint32_t BlockLabels[LabelLimit];
+// The open blocks of the method, innermost last, and the labels they hold.
+struct BlockNestState {
+  NestLevel BlockNest[NestLimit];
+  uint32_t BlockNestDepth;
+  uint32_t LabelTop;
+  uint32_t BlockLabels[LabelLimit];
+};
+BlockNestState Blocks;
 
 // How NEXT and QUIT treat an open block: the stack items it holds while its body runs, and for
 // a loop what QUIT must drop and which jump leaves it.
@@ -74,8 +78,8 @@ const NestRule& RuleOf(uint8_t kind) {
 
 // Continues scanning at a position saved at an element boundary outside any string.
 void Rescan(uint32_t position) {
-  ScanPosition = position;
-  StringState = 0;
+  Scanner.ScanPosition = position;
+  Scanner.StringState = 0;
 }
 
 // ---- IF and IFNOT with their ELSEIF, ELSEIFNOT and ELSE parts.
@@ -142,7 +146,7 @@ struct CaseLine {
 // source or at a line that does not stand right of the CASE, which is left unread.
 bool NextCaseLine(uint32_t caseColumn, CaseLine& line) {
   do {
-    line.Position = ScanPosition;
+    line.Position = Scanner.ScanPosition;
     line.First = GetElement();
     if (line.First.EndOfFile) return false;
   } while (line.First.Type == TypeEnd);
@@ -226,7 +230,7 @@ void CompileCaseParts(uint32_t column) {
   EmitPacked(LabelValue(EndLabel));
   CompileExpression();
   ExpectEnd();
-  uint32_t lines = ScanPosition;
+  uint32_t lines = Scanner.ScanPosition;
   CaseTests tests = CompileCaseTests(column);
   if (tests.Count == 0) ErrorAbort("No cases encountered");
   if (tests.HasOther) CompileOtherBody(tests.OtherPosition);
@@ -320,9 +324,9 @@ void CompileCountedRepeat(uint32_t column) {
 
 // A FROM, TO or STEP value, in which STRING is not allowed.
 void CompileLoopValue() {
-  StringAllowed--;
+  Strings.StringAllowed--;
   CompileExpression();
-  StringAllowed++;
+  Strings.StringAllowed++;
 }
 
 void CompileRepeatFromParts(uint32_t column) {
@@ -350,7 +354,7 @@ void CompileRepeatFromParts(uint32_t column) {
 
 // Looks ahead: a counted loop has nothing after its expression. The scan returns to the start.
 bool IsCountedRepeat() {
-  uint32_t position = ScanPosition;
+  uint32_t position = Scanner.ScanPosition;
   TrialCompile(CompileExpression);
   bool counted = GetElement().Type == TypeEnd;
   Rescan(position);
@@ -415,8 +419,8 @@ void CompileLine(const Element& first, uint32_t column) {
 }  // namespace
 
 void ResetBlockNest() {
-  BlockNestDepth = 0;
-  LabelTop = 0;
+  Blocks.BlockNestDepth = 0;
+  Blocks.LabelTop = 0;
 }
 
 void CompileBlock(uint32_t column) {
@@ -434,28 +438,29 @@ void CompileBlock(uint32_t column) {
 }
 
 void PushBlock(uint8_t kind, uint32_t labels) {
-  if (BlockNestDepth == NestLimit) ErrorAbort("Limit of 8 nested blocks exceeded");
-  uint32_t base = LabelTop;
-  BlockNest[BlockNestDepth++] = {kind, base};
-  LabelTop += labels;
-  if (LabelTop >= LabelLimit) ErrorAbort("Blocknest stack overflow");
-  for (uint32_t i = base; i < LabelTop; i++) BlockLabels[i] = LabelUnknown;
+  if (Blocks.BlockNestDepth == NestLimit) ErrorAbort("Limit of 8 nested blocks exceeded");
+  uint32_t base = Blocks.LabelTop;
+  Blocks.BlockNest[Blocks.BlockNestDepth++] = {kind, base};
+  Blocks.LabelTop += labels;
+  if (Blocks.LabelTop >= LabelLimit) ErrorAbort("Blocknest stack overflow");
+  for (uint32_t i = base; i < Blocks.LabelTop; i++) Blocks.BlockLabels[i] = LabelUnknown;
 }
 
 void PopBlock() {
-  LabelTop = BlockNest[--BlockNestDepth].LabelBase;
+  Blocks.LabelTop = Blocks.BlockNest[--Blocks.BlockNestDepth].LabelBase;
 }
 
 void SetBlockKind(uint8_t kind) {
-  BlockNest[BlockNestDepth - 1].Kind = kind;
+  Blocks.BlockNest[Blocks.BlockNestDepth - 1].Kind = kind;
 }
 
 void SetLabel(uint32_t n) {
-  BlockLabels[BlockNest[BlockNestDepth - 1].LabelBase + n] = Interface.ObjLength;
+  Blocks.BlockLabels[Blocks.BlockNest[Blocks.BlockNestDepth - 1].LabelBase + n] =
+      Interface.ObjLength;
 }
 
 uint32_t LabelValue(uint32_t n) {
-  return BlockLabels[BlockNest[BlockNestDepth - 1].LabelBase + n];
+  return Blocks.BlockLabels[Blocks.BlockNest[Blocks.BlockNestDepth - 1].LabelBase + n];
 }
 
 // The distance counts from the end of the jump, whose length depends on the distance itself.
@@ -477,12 +482,12 @@ void EmitJump(uint8_t opcode, uint32_t target, JumpDirection direction) {
 
 void CompileNextQuit(uint32_t value) {
   uint32_t pops = 0;
-  uint32_t level = BlockNestDepth;
-  for (; level > 0 && !RuleOf(BlockNest[level - 1].Kind).Loop; level--) {
-    pops += RuleOf(BlockNest[level - 1].Kind).Pops;
+  uint32_t level = Blocks.BlockNestDepth;
+  for (; level > 0 && !RuleOf(Blocks.BlockNest[level - 1].Kind).Loop; level--) {
+    pops += RuleOf(Blocks.BlockNest[level - 1].Kind).Pops;
   }
   if (level == 0) ErrorAbort("This instruction is only allowed within a REPEAT block");
-  const NestLevel& loop = BlockNest[level - 1];
+  const NestLevel& loop = Blocks.BlockNest[level - 1];
   const NestRule& rule = RuleOf(loop.Kind);
   bool quit = value == QuitValue;
   if (quit) pops += rule.QuitPops;
@@ -491,12 +496,12 @@ void CompileNextQuit(uint32_t value) {
     EmitByte(pops);
   }
   if (quit) {
-    EmitJump(rule.QuitJump, BlockLabels[loop.LabelBase + QuitLabel], JumpDirection::Forward);
+    EmitJump(rule.QuitJump, Blocks.BlockLabels[loop.LabelBase + QuitLabel], JumpDirection::Forward);
     return;
   }
   // A target at the jump itself (NEXT first in a plain loop) lies behind the jump's end, so it
   // takes the backward form; a forward distance could not reach it.
-  uint32_t target = BlockLabels[loop.LabelBase + NextLabel];
+  uint32_t target = Blocks.BlockLabels[loop.LabelBase + NextLabel];
   if (target > Interface.ObjLength) {
     EmitJump(BcJmp, target, JumpDirection::Forward);
   } else {

@@ -41,12 +41,12 @@ void EmitJump(uint8_t opcode, uint32_t target, JumpDirection direction);
 // position and ObjLength and uses the labels the run before left.
 template <class Routine>
 void IterateBlock(Routine routine) {
-  uint32_t position = ScanPosition;
+  uint32_t position = Scanner.ScanPosition;
   uint32_t length = Interface.ObjLength;
   uint32_t previous = 0;
   for (;;) {
-    ScanPosition = position;
-    StringState = 0;
+    Scanner.ScanPosition = position;
+    Scanner.StringState = 0;
     Interface.ObjLength = length;
     routine();
     if (Interface.ObjLength == previous) return;

@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "compiler/core/compiler_interface.h"
+#include "compiler/core/object_members.h"
 #include "compiler/core/symbol_types.h"
 #include "compiler/methods/bytecodes.h"
 #include "compiler/methods/expressions.h"
-#include "compiler/methods/objects.h"
 
 namespace compiler {
 
@@ -30,20 +30,20 @@ uint32_t FileIndex(uint32_t objectValue) {
 // An expression that was passed over earlier: compiled from where it starts, after which the
 // scan continues where it was.
 void CompileExpressionAt(uint32_t position) {
-  uint32_t resume = ScanPosition;
-  uint8_t state = StringState;
-  ScanPosition = position;
-  StringState = 0;
+  uint32_t resume = Scanner.ScanPosition;
+  uint8_t state = Scanner.StringState;
+  Scanner.ScanPosition = position;
+  Scanner.StringState = 0;
   CompileExpression();
-  ScanPosition = resume;
-  StringState = state;
+  Scanner.ScanPosition = resume;
+  Scanner.StringState = state;
 }
 
 // An optional "[" expression "]" whose code is emitted later than it is written: passes it
 // over and returns where its expression starts.
 std::optional<uint32_t> PassIndex() {
   if (!CheckElement(TypeLeftBracket)) return std::nullopt;
-  uint32_t position = ScanPosition;
+  uint32_t position = Scanner.ScanPosition;
   TrialCompile([] { CompileExpression(); });
   ExpectElement(TypeRightBracket);
   return position;
@@ -105,7 +105,7 @@ void CompileObjCall(uint32_t object) {
 
 // ~ pointer (arguments): the pointer is compiled after the arguments.
 void CompilePointerCall() {
-  uint32_t pointer = ScanPosition;
+  uint32_t pointer = Scanner.ScanPosition;
   TrialCompile([] { CompileExpression(); });
   if (CheckElement(TypeLeftParen)) {
     uint32_t count = 0;

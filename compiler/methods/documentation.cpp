@@ -15,16 +15,8 @@ namespace {
 constexpr uint8_t Cr = 13;
 constexpr uint32_t PubLinePrefixLength = 5;  // "PUB  "
 
-uint8_t SourceAt(uint32_t offset) {
-  return Interface.Source[offset];
-}
-
-bool IsNameCharacter(uint8_t c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
 uint32_t SkipBlanks(uint32_t offset) {
-  while (SourceAt(offset) == ' ' || SourceAt(offset) == '\t') offset++;
+  while (SourceByte(offset) == ' ' || SourceByte(offset) == '\t') offset++;
   return offset;
 }
 
@@ -38,14 +30,14 @@ uint32_t WalkSignature(SourceSpan name, Emit emit) {
     emit(c);
     count++;
   };
-  for (uint32_t i = name.Start; i < name.Finish; i++) put(SourceAt(i));
+  for (uint32_t i = name.Start; i < name.Finish; i++) put(SourceByte(i));
   uint32_t offset = SkipBlanks(name.Finish);
-  if (SourceAt(offset) == '(') {
+  if (SourceByte(offset) == '(') {
     put('(');
     offset++;
     for (;;) {
       offset = SkipBlanks(offset);
-      uint8_t c = SourceAt(offset);
+      uint8_t c = SourceByte(offset);
       if (c == 0 || c == Cr) break;
       put(c);
       offset++;
@@ -54,10 +46,10 @@ uint32_t WalkSignature(SourceSpan name, Emit emit) {
     }
     offset = SkipBlanks(offset);
   }
-  if (SourceAt(offset) == ':') {
+  if (SourceByte(offset) == ':') {
     for (char c : {' ', ':', ' '}) put(static_cast<uint8_t>(c));
     offset = SkipBlanks(offset + 1);
-    while (IsNameCharacter(SourceAt(offset))) put(SourceAt(offset++));
+    while (IsNameChar(SourceByte(offset))) put(SourceByte(offset++));
   }
   return count;
 }
@@ -85,7 +77,7 @@ void PrintSizes() {
     variableLongs = ((header[0] | header[1] << 8) & 0x1FFF) * 4;
   } else {
     programLongs = (Interface.ObjLength + 3) / 4;
-    variableLongs = VarSpace / 4;
+    variableLongs = Var.VarSpace / 4;
   }
   PrintLine();
   PrintString("Program:  ");
@@ -100,19 +92,19 @@ void PrintSizes() {
 
 void ScanFrom(uint32_t position) {
   ResetElement();
-  ScanPosition = position;
+  Scanner.ScanPosition = position;
 }
 
 }  // namespace
 
 void WriteDocumentation() {
   ResetElement();
-  DocCommentSeen = false;
-  DocEcho = true;
+  Scanner.DocCommentSeen = false;
+  Scanner.DocEcho = true;
   Element element = GetElement();
   while (element.Type == TypeEnd && !element.EndOfFile) element = GetElement();
-  if (DocCommentSeen) PrintLine();
-  DocEcho = false;
+  if (Scanner.DocCommentSeen) PrintLine();
+  Scanner.DocEcho = false;
   uint32_t resume = Interface.ErrorStart;
 
   PrintString("Object \"");
@@ -124,9 +116,9 @@ void WriteDocumentation() {
   while (NextBlock(BlockPub)) PrintPubLine(ReadPubName());
   PrintSizes();
 
-  DocEcho = true;
-  if (!DocCommentSeen) {
-    DocEcho = false;
+  Scanner.DocEcho = true;
+  if (!Scanner.DocCommentSeen) {
+    Scanner.DocEcho = false;
     return;
   }
   ScanFrom(resume);
@@ -139,7 +131,7 @@ void WriteDocumentation() {
     PrintPubLine(name);
     PrintLine();
   }
-  DocEcho = false;
+  Scanner.DocEcho = false;
 }
 
 }  // namespace compiler

@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "compiler/core/constant_resolver.h"
+#include "compiler/core/object_members.h"
 #include "compiler/core/symbol_types.h"
 #include "compiler/methods/bytecodes.h"
 #include "compiler/methods/calls.h"
-#include "compiler/methods/objects.h"
 #include "compiler/methods/strings.h"
 #include "compiler/methods/variables.h"
 
@@ -25,14 +25,17 @@ constexpr uint8_t MaskMinusOne = 0x40;
 // instead of exhausting the machine's stack.
 constexpr uint32_t TermNestingLimit = 256;
 
-uint32_t TermNesting;
+struct ExpressionState {
+  uint32_t TermNesting;
+};
+ExpressionState Expressions;
 
 struct NestedTerm {
   NestedTerm() {
-    if (TermNesting == TermNestingLimit) ErrorAbort("Expression is too complex");
-    TermNesting++;
+    if (Expressions.TermNesting == TermNestingLimit) ErrorAbort("Expression is too complex");
+    Expressions.TermNesting++;
   }
-  ~NestedTerm() { TermNesting--; }
+  ~NestedTerm() { Expressions.TermNesting--; }
   NestedTerm(const NestedTerm&) = delete;
   NestedTerm& operator=(const NestedTerm&) = delete;
 };

@@ -31,11 +31,11 @@ bool CheckAssignmentOperator(const Element& op);
 template <class Construct>
 void TrialCompile(Construct construct) {
   uint32_t length = Interface.ObjLength;
-  bool record = RecordStrings;
-  RecordStrings = false;
+  bool record = Strings.RecordStrings;
+  Strings.RecordStrings = false;
   construct();
   Interface.ObjLength = length;
-  RecordStrings = record;
+  Strings.RecordStrings = record;
 }
 
 }  // namespace compiler

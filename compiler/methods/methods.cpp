@@ -4,12 +4,12 @@
 
 #include "compiler/core/compiler_interface.h"
 #include "compiler/core/constant_resolver.h"
+#include "compiler/core/pub_con_list.h"
 #include "compiler/core/scanner.h"
 #include "compiler/core/symbol_table.h"
 #include "compiler/core/symbol_types.h"
 #include "compiler/methods/blocks.h"
 #include "compiler/methods/bytecodes.h"
-#include "compiler/methods/pub_con_list.h"
 #include "compiler/methods/strings.h"
 
 namespace compiler {
@@ -22,17 +22,21 @@ constexpr uint32_t LocalCountCap = 16;  // a larger count is taken as 16, over t
 constexpr uint32_t FrameOverhead = 4;
 constexpr uint32_t MethodIndexMask = 0xFF;
 
-bool PubFound;
-uint32_t ParamCount;
-uint32_t LocalLongs;
-uint32_t NextLocal;
+struct MethodsState {
+  bool PubFound;
+  // The header being scanned.
+  uint32_t ParamCount;
+  uint32_t LocalLongs;
+  uint32_t NextLocal;  // the index that the next local of the method being compiled gets
+};
+MethodsState Methods;
 
 bool IsResultName(const Element& element) {
   return element.Type == TypeLocal && element.Value == 0;
 }
 
 void CheckFrame() {
-  if (ParamCount + LocalLongs > FrameLimit) {
+  if (Methods.ParamCount + Methods.LocalLongs > FrameLimit) {
     ErrorAbort("Limit of 15 parameters plus local variables exceeded");
   }
 }
@@ -43,7 +47,7 @@ void ScanParameters() {
   if (!CheckElement(TypeLeftParen)) return;
   do {
     if (GetElement().Type != TypeUndefined) ErrorAbort("Expected a unique parameter name");
-    ParamCount++;
+    Methods.ParamCount++;
     CheckFrame();
   } while (ExpectCommaOrRightParen());
 }
@@ -60,12 +64,12 @@ void ScanLocals() {
   if (!ExpectPipeOrEnd()) return;
   do {
     if (GetElement().Type != TypeUndefined) ErrorAbort("Expected a unique variable name");
-    LocalLongs++;
+    Methods.LocalLongs++;
     CheckFrame();
     if (CheckElement(TypeLeftBracket)) {
-      LocalLongs--;
+      Methods.LocalLongs--;
       uint32_t count = GetIntConstant(0).Value;
-      LocalLongs += count > FrameLimit ? LocalCountCap : count;
+      Methods.LocalLongs += count > FrameLimit ? LocalCountCap : count;
       CheckFrame();
       ExpectElement(TypeRightBracket);
     }
@@ -76,21 +80,21 @@ void ScanLocals() {
 void ScanHeader(uint32_t kind) {
   if (GetElement().Type != TypeUndefined) ErrorAbort("Expected a unique subroutine name");
   char name[ScratchSize];
-  std::memcpy(name, FindScratch, ScratchSize);
+  std::memcpy(name, Symbols.FindScratch, ScratchSize);
   if (Interface.ObjLength >= TableLimit) ErrorAbort("Limit of 256 subroutines + objects exceeded");
-  ParamCount = 0;
-  LocalLongs = 0;
+  Methods.ParamCount = 0;
+  Methods.LocalLongs = 0;
   ScanParameters();
   ScanResult();
   ScanLocals();
-  std::memcpy(EntryScratch, name, ScratchSize);
-  EnterListedSymbol(TypeMethod, Interface.ObjLength / 4 + 256 * ParamCount);
-  EmitLong((FrameOverhead + ParamCount + LocalLongs) << 24);
+  std::memcpy(Symbols.EntryScratch, name, ScratchSize);
+  EnterListedSymbol(TypeMethod, Interface.ObjLength / 4 + 256 * Methods.ParamCount);
+  EmitLong((FrameOverhead + Methods.ParamCount + Methods.LocalLongs) << 24);
   if (kind == BlockPub) {
     AppendPubConName(name);
-    AppendPubConByte(static_cast<uint8_t>(ParamCount));
+    AppendPubConByte(static_cast<uint8_t>(Methods.ParamCount));
   }
-  PubFound = true;
+  Methods.PubFound = true;
 }
 
 void ScanHeaders(uint32_t kind) {
@@ -109,7 +113,7 @@ void DeclareParameters() {
   if (!CheckElement(TypeLeftParen)) return;
   do {
     if (GetElement().Type != TypeUndefined) ErrorAbort("Expected a unique parameter name");
-    EnterLocal(NextLocal++);
+    EnterLocal(Methods.NextLocal++);
   } while (ExpectCommaOrRightParen());
 }
 
@@ -128,15 +132,15 @@ void DeclareLocals() {
   do {
     if (GetElement().Type != TypeUndefined) ErrorAbort("Expected a unique variable name");
     char name[ScratchSize];
-    std::memcpy(name, FindScratch, ScratchSize);
+    std::memcpy(name, Symbols.FindScratch, ScratchSize);
     uint32_t size = 1;
     if (CheckElement(TypeLeftBracket)) {
       size = GetIntConstant(0).Value;
       GetElement();  // the "]" the header scan already checked
     }
-    std::memcpy(EntryScratch, name, ScratchSize);
-    EnterListedSymbol(TypeLocal, NextLocal);
-    NextLocal += size;
+    std::memcpy(Symbols.EntryScratch, name, ScratchSize);
+    EnterListedSymbol(TypeLocal, Methods.NextLocal);
+    Methods.NextLocal += size;
   } while (ExpectCommaOrEnd());
 }
 
@@ -159,18 +163,18 @@ void StoreCodeOffset(uint32_t methodValue) {
 }
 
 void CompileMethodOfKind(uint32_t kind) {
-  uint32_t symbolMark = SymbolTableEnd;
+  uint32_t symbolMark = Symbols.SymbolTableEnd;
   uint32_t designator = Interface.ErrorStart;
   uint32_t codeStart = Interface.ObjLength;
   Element name = GetElement();
   SourceSpan nameSpan = CurrentSpan();
-  NextLocal = 1;
+  Methods.NextLocal = 1;
   DeclareParameters();
   DeclareResult();
   DeclareLocals();
   StoreCodeOffset(name.Value);
   CompileMethod();
-  AddInfoRecord(designator, ScanPosition, kind == BlockPub ? InfoPub : InfoPri, codeStart,
+  AddInfoRecord(designator, Scanner.ScanPosition, kind == BlockPub ? InfoPub : InfoPri, codeStart,
                 Interface.ObjLength, nameSpan.Start, nameSpan.Finish);
   RestoreSymbolTableEnd(symbolMark);
 }
@@ -178,9 +182,9 @@ void CompileMethodOfKind(uint32_t kind) {
 }  // namespace
 
 void ScanMethods() {
-  PubFound = false;
+  Methods = MethodsState{};
   ScanHeaders(BlockPub);
-  if (!PubFound && Interface.KasmMode == 0) ErrorAbort("No PUB routines found");
+  if (!Methods.PubFound && Interface.KasmMode == 0) ErrorAbort("No PUB routines found");
   ScanHeaders(BlockPri);
 }
 

@@ -9,8 +9,7 @@
 
 namespace compiler {
 
-uint32_t ObjTableStart;
-uint32_t ObjInstanceCount;
+ObjectsState Objects;
 
 namespace {
 
@@ -71,20 +70,20 @@ uint32_t AddObjFile(const char* name) {
 // name [count] : "file" — an undefined name has been read.
 void ScanObjLine() {
   char object[ScratchSize];
-  std::memcpy(object, FindScratch, ScratchSize);
+  std::memcpy(object, Symbols.FindScratch, ScratchSize);
   uint32_t count = GetInstanceCount();
   ExpectElement(TypeColon);
   char name[FileNameSize];
   GetFilename(name);
   uint32_t file = AddObjFile(name);
-  std::memcpy(EntryScratch, object, ScratchSize);
+  std::memcpy(Symbols.EntryScratch, object, ScratchSize);
   EnterListedSymbol(TypeObject, Interface.ObjLength / 4 + 256 * file);
   for (uint32_t i = 0; i < count; i++) {
     if (Interface.ObjLength >= TableLimit) {
       ErrorAbort("Limit of 256 subroutines + objects exceeded");
     }
     EmitLong(file);
-    ObjInstanceCount++;
+    Objects.ObjInstanceCount++;
   }
   Interface.ObjFileInstances[file] += count;
   ExpectEnd();
@@ -119,8 +118,8 @@ void ScanDevBlocks() {
 }
 
 void ScanObjBlocks() {
-  ObjTableStart = Interface.ObjLength;
-  ObjInstanceCount = 0;
+  Objects = ObjectsState{};
+  Objects.ObjTableStart = Interface.ObjLength;
   Interface.ObjFileCount = 0;
   ResetElement();
   while (NextBlock(BlockObj)) {

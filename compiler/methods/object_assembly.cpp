@@ -2,9 +2,9 @@
 
 #include "compiler/assembler/var_blocks.h"
 #include "compiler/core/compiler_interface.h"
+#include "compiler/core/pub_con_list.h"
 #include "compiler/methods/object_file.h"
 #include "compiler/methods/objects.h"
-#include "compiler/methods/pub_con_list.h"
 
 namespace compiler {
 
@@ -12,9 +12,6 @@ namespace {
 
 constexpr const char* BodyTooLargeMessage = "Object exceeds 128k";
 constexpr const char* VarTooLargeMessage = "Too much variable space is declared";
-
-uint32_t SubObjStart[FileTableLimit];
-uint32_t SubObjVarSize[FileTableLimit];
 
 // Sizes and offsets beyond what the 13-bit fields of the header and the ObjEntry longs hold
 // would be stored wrongly, so they stop the compile.
@@ -33,9 +30,9 @@ void PadOwnCode() {
 void AppendSubObject(uint32_t file) {
   const uint8_t* data = Interface.ObjFileData + Interface.ObjFileOffset[file];
   ObjFileHeader header = ReadObjFileHeader(data);
-  SubObjStart[file] = Interface.ObjLength;
-  CheckBodySize(SubObjStart[file]);
-  SubObjVarSize[file] = header.VarSize16 * SizeUnit;
+  Objects.SubObjStart[file] = Interface.ObjLength;
+  CheckBodySize(Objects.SubObjStart[file]);
+  Objects.SubObjVarSize[file] = header.VarSize16 * SizeUnit;
   const uint8_t* body = data + ObjFileHeaderSize;
   for (uint32_t i = 0; i < header.CodeSize16 * SizeUnit; i++) EmitByte(body[i]);
 }
@@ -43,12 +40,12 @@ void AppendSubObject(uint32_t file) {
 // Replaces the file-index placeholder of each ObjEntry long with the instance's body offset and
 // its variable offset, and extends the variable space by the instance's area.
 void FillObjTable() {
-  for (uint32_t i = 0; i < ObjInstanceCount; i++) {
-    uint8_t* entry = Interface.Obj + ObjTableStart + i * ObjEntrySize;
+  for (uint32_t i = 0; i < Objects.ObjInstanceCount; i++) {
+    uint8_t* entry = Interface.Obj + Objects.ObjTableStart + i * ObjEntrySize;
     uint32_t file = ReadLong(entry);
-    WriteLong(entry, MakeObjEntry(SubObjStart[file], VarSpace));
-    VarSpace += SubObjVarSize[file];
-    CheckVarSize(VarSpace);
+    WriteLong(entry, MakeObjEntry(Objects.SubObjStart[file], Var.VarSpace));
+    Var.VarSpace += Objects.SubObjVarSize[file];
+    CheckVarSize(Var.VarSpace);
   }
 }
 
@@ -57,8 +54,8 @@ void FillObjTable() {
 void AppendSubObjects() {
   PadOwnCode();
   if (Interface.KasmMode == 0) {
-    BodyHeader header{Interface.ObjLength / SizeUnit, ObjTableStart / ObjEntrySize,
-                      ObjInstanceCount};
+    BodyHeader header{Interface.ObjLength / SizeUnit, Objects.ObjTableStart / ObjEntrySize,
+                      Objects.ObjInstanceCount};
     WriteBodyHeader(Interface.Obj, header);
   }
   for (uint32_t file = 0; file < Interface.ObjFileCount; file++) AppendSubObject(file);
@@ -68,10 +65,10 @@ void AppendSubObjects() {
 void FinishObject() {
   uint32_t bodyLength = Interface.ObjLength;
   CheckBodySize(bodyLength);
-  CheckVarSize(VarSpace);
-  uint32_t header = MakeObjFileHeader(bodyLength, VarSpace);
+  CheckVarSize(Var.VarSpace);
+  uint32_t header = MakeObjFileHeader(bodyLength, Var.VarSpace);
   EmitByte(0);
-  for (uint32_t i = 0; i < PubConListLength; i++) EmitByte(PubConList[i]);
+  for (uint32_t i = 0; i < PubCon.PubConListLength; i++) EmitByte(PubCon.PubConList[i]);
   EmitLong(0);
   std::memmove(Interface.Obj + ObjFileHeaderSize, Interface.Obj,
                Interface.ObjLength - ObjFileHeaderSize);

@@ -1,5 +1,7 @@
 #include "compiler/methods/object_file.h"
 
+#include "compiler/core/scanner.h"
+
 namespace compiler {
 
 namespace {
@@ -7,19 +9,6 @@ namespace {
 constexpr uint32_t PubMethodMax = 255;  // a sub-object's PUB numbers fit a byte
 constexpr uint32_t ConstantValueSize = 4;
 constexpr uint32_t MaxBodyUnits = SizeFieldMask + 1;
-
-bool IsDigit(uint8_t c) {
-  return c >= '0' && c <= '9';
-}
-bool IsLetter(uint8_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-char UpperCase(uint8_t c) {
-  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-}
-bool IsNameChar(uint8_t c) {
-  return IsDigit(c) || IsLetter(c) || c == '_';
-}
 
 uint32_t ReadWord(const uint8_t* bytes) {
   return bytes[0] | bytes[1] << 8;
@@ -31,7 +20,7 @@ bool ReadPubConName(const uint8_t* file, uint32_t length, uint32_t& position, ch
   for (; position < length && file[position] >= PubConNameEnd; position++) {
     uint8_t c = file[position];
     if (!IsNameChar(c) || count == PubConNameMax || (count == 0 && c == '_')) return false;
-    name[count++] = UpperCase(c);
+    name[count++] = static_cast<char>(UpperCase(c));
   }
   name[count] = 0;
   return count != 0 && position < length;
@@ -48,34 +37,39 @@ bool PubConListFits(const uint8_t* file, uint32_t length, uint32_t offset) {
   return true;
 }
 
+// The 16-byte units of the body tree being checked.
+struct BodyWalkState {
+  bool Seen[MaxBodyUnits];
+  bool EntryAtStart[MaxBodyUnits];  // an ObjEntry long starts the 16-byte unit
+  uint16_t Pending[MaxBodyUnits];
+};
+BodyWalkState BodyWalk;
+
 // Every body reachable from the one at offset 0 of body[0 .. length) fits; each body is checked
 // once, however many entries name it. No ObjEntry long may lie on a body's header: the distiller
 // clears the entries' body offsets before it compares bodies, which would clear that body's own
 // size.
 bool BodyTreeFits(const uint8_t* body, uint32_t length) {
-  static bool seen[MaxBodyUnits];
-  static bool entryAtStart[MaxBodyUnits];  // an ObjEntry long starts the 16-byte unit
-  static uint16_t pending[MaxBodyUnits];
   uint32_t units = length / SizeUnit;
-  for (uint32_t i = 0; i < units; i++) seen[i] = entryAtStart[i] = false;
+  for (uint32_t i = 0; i < units; i++) BodyWalk.Seen[i] = BodyWalk.EntryAtStart[i] = false;
   uint32_t count = 0;
-  pending[count++] = 0;
-  seen[0] = true;
+  BodyWalk.Pending[count++] = 0;
+  BodyWalk.Seen[0] = true;
   while (count > 0) {
-    uint32_t offset = pending[--count] * SizeUnit;
+    uint32_t offset = BodyWalk.Pending[--count] * SizeUnit;
     if (!BodyFits(body, length, offset)) return false;
     BodyHeader header = ReadBodyHeader(body + offset);
     for (uint32_t i = 0; i < header.ObjEntryCount; i++) {
       uint32_t at = offset + ObjEntryOffset(header, i);
-      if (at % SizeUnit == 0) entryAtStart[at / SizeUnit] = true;
+      if (at % SizeUnit == 0) BodyWalk.EntryAtStart[at / SizeUnit] = true;
       uint32_t unit = offset / SizeUnit + (ReadLong(body + at) & ObjEntryBodyMask);
-      if (seen[unit]) continue;
-      seen[unit] = true;
-      pending[count++] = static_cast<uint16_t>(unit);
+      if (BodyWalk.Seen[unit]) continue;
+      BodyWalk.Seen[unit] = true;
+      BodyWalk.Pending[count++] = static_cast<uint16_t>(unit);
     }
   }
   for (uint32_t i = 0; i < units; i++) {
-    if (seen[i] && entryAtStart[i]) return false;
+    if (BodyWalk.Seen[i] && BodyWalk.EntryAtStart[i]) return false;
   }
   return true;
 }

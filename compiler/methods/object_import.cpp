@@ -1,13 +1,13 @@
 #include <cstring>
 
 #include "compiler/core/compiler_interface.h"
+#include "compiler/core/pub_con_list.h"
 #include "compiler/core/scanner.h"
 #include "compiler/core/symbol_table.h"
 #include "compiler/core/symbol_types.h"
 #include "compiler/core/text_output.h"
 #include "compiler/methods/object_file.h"
 #include "compiler/methods/objects.h"
-#include "compiler/methods/pub_con_list.h"
 
 namespace compiler {
 
@@ -35,9 +35,9 @@ const uint8_t* LoadedFile(uint32_t file) {
 void EnterMember(const PubConRecord& record, uint32_t file, uint8_t type, uint32_t value) {
   uint32_t length = static_cast<uint32_t>(std::strlen(record.Name));
   if (length == PubConNameMax) return;
-  std::memcpy(EntryScratch, record.Name, length);
-  EntryScratch[length] = static_cast<char>(file + 1);
-  EntryScratch[length + 1] = 0;
+  std::memcpy(Symbols.EntryScratch, record.Name, length);
+  Symbols.EntryScratch[length] = static_cast<char>(file + 1);
+  Symbols.EntryScratch[length + 1] = 0;
   EnterListedSymbol(type, value);
 }
 
@@ -59,29 +59,10 @@ void ImportObject(uint32_t file) {
   }
 }
 
-bool IsNameStart(uint8_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
 }  // namespace
 
 void ImportObjects() {
   for (uint32_t file = 0; file < Interface.ObjFileCount; file++) ImportObject(file);
-}
-
-Symbol FindObjMember(ObjMemberKind kind, uint32_t fileIndex) {
-  const char* message =
-      kind == MemberMethod ? "Expected a subroutine name" : "Expected a constant name";
-  GetElement();
-  if (!IsNameStart(Interface.Source[Interface.ErrorStart])) ErrorAbort(message);
-  AppendFindQualifier(static_cast<uint8_t>(fileIndex + 1));
-  Symbol member = FindSymbol();
-  if (kind == MemberMethod && member.Type == TypeObjMethod) return member;
-  if (kind == MemberConstant && member.Type == TypeObjConInt) return {TypeConInt, member.Value};
-  if (kind == MemberConstant && member.Type == TypeObjConFloat) {
-    return {TypeConFloat, member.Value};
-  }
-  ErrorAbort(message);
 }
 
 }  // namespace compiler

@@ -3,14 +3,20 @@
 
 #include <cstdint>
 
-#include "compiler/core/symbol_table.h"
+#include "compiler/core/compiler_interface.h"
 
 namespace compiler {
 
-// The object table that the OBJ blocks reserve: where its first ObjEntry long lies in Obj and
-// how many longs it holds, one per sub-object instance.
-extern uint32_t ObjTableStart;
-extern uint32_t ObjInstanceCount;
+struct ObjectsState {
+  // The object table that the OBJ blocks reserve: where its first ObjEntry long lies in Obj and
+  // how many longs it holds, one per sub-object instance.
+  uint32_t ObjTableStart;
+  uint32_t ObjInstanceCount;
+  // Where the body of each sub-object file was appended in Obj, and its variable space.
+  uint32_t SubObjStart[FileTableLimit];
+  uint32_t SubObjVarSize[FileTableLimit];
+};
+extern ObjectsState Objects;
 
 void ScanDevBlocks();
 void ScanObjBlocks();
@@ -18,12 +24,5 @@ void ImportObjects();
 void AppendSubObjects();
 void DistillObjects();
 void FinishObject();
-
-enum ObjMemberKind : uint8_t { MemberMethod, MemberConstant };
-
-// Reads the member name after "object#" or "object.", and returns the member of the sub-object
-// file fileIndex: a method as its TypeObjMethod symbol, a constant as TypeConInt or TypeConFloat
-// with its value. A missing member stops the compile.
-Symbol FindObjMember(ObjMemberKind kind, uint32_t fileIndex);
 
 }  // namespace compiler

@@ -8,53 +8,34 @@
 
 namespace compiler {
 
-uint32_t StringAllowed = 1;
-bool RecordStrings = true;
+StringsState Strings;
 
 namespace {
 
-constexpr uint32_t StringTableLimit = 256;
-constexpr uint32_t StringPoolSize = 32768;
 constexpr uint32_t StringAddressLimit = 0x8000;  // the reference holds 15 address bits
 constexpr uint8_t StringReferenceFlag = 0x80;    // bit 15 of the reference is always set
 constexpr uint32_t CharacterMin = 1;
 constexpr uint32_t CharacterMax = 255;
 
-// One STRING term of the method, known by the source position of its "(". Its characters keep
-// the pool place where the term was first met, however often and in whatever order the term is
-// compiled again.
-struct StringEntry {
-  uint32_t Position;
-  uint32_t Offset;  // in StringPool
-  uint32_t Patch;   // the reference's place in Obj, valid when Patched
-  bool Patched;
-  SourceSpan Span;  // the whole term, for an address that cannot be referenced
-};
-
-StringEntry StringTable[StringTableLimit];
-uint32_t StringCount;
-uint8_t StringPool[StringPoolSize];
-uint32_t StringPoolLength;
-
 // The entry of the term whose "(" lies at position; a term met for the first time gets a new
 // entry at the end of the pool. Sets isNew accordingly.
 StringEntry& FindOrAddEntry(uint32_t position, bool& isNew) {
-  for (uint32_t i = 0; i < StringCount; i++) {
-    if (StringTable[i].Position == position) {
+  for (uint32_t i = 0; i < Strings.StringCount; i++) {
+    if (Strings.StringTable[i].Position == position) {
       isNew = false;
-      return StringTable[i];
+      return Strings.StringTable[i];
     }
   }
-  if (StringCount == StringTableLimit) ErrorAbort("Too many string constants");
+  if (Strings.StringCount == StringTableLimit) ErrorAbort("Too many string constants");
   isNew = true;
-  StringEntry& entry = StringTable[StringCount++];
-  entry = {position, StringPoolLength, 0, false, {}};
+  StringEntry& entry = Strings.StringTable[Strings.StringCount++];
+  entry = {position, Strings.StringPoolLength, 0, false, {}};
   return entry;
 }
 
 void AppendToPool(uint32_t value) {
-  if (StringPoolLength == StringPoolSize) ErrorAbort("Too many string constant characters");
-  StringPool[StringPoolLength++] = static_cast<uint8_t>(value);
+  if (Strings.StringPoolLength == StringPoolSize) ErrorAbort("Too many string constant characters");
+  Strings.StringPool[Strings.StringPoolLength++] = static_cast<uint8_t>(value);
 }
 
 uint32_t ReadCharacter() {
@@ -78,16 +59,16 @@ void PatchReference(const StringEntry& entry) {
 }  // namespace
 
 void ResetStrings() {
-  StringAllowed = 1;
-  RecordStrings = true;
-  StringCount = 0;
-  StringPoolLength = 0;
+  Strings.StringAllowed = 1;
+  Strings.RecordStrings = true;
+  Strings.StringCount = 0;
+  Strings.StringPoolLength = 0;
 }
 
 // STRING ( character, ... ): the STRING word has been read.
 void CompileString() {
   uint32_t start = Interface.ErrorStart;
-  if (StringAllowed == 0) ErrorAbort("STRING not allowed here");
+  if (Strings.StringAllowed == 0) ErrorAbort("STRING not allowed here");
   ExpectElement(TypeLeftParen);
   bool isNew = false;
   StringEntry& entry = FindOrAddEntry(Interface.ErrorStart, isNew);
@@ -98,7 +79,7 @@ void CompileString() {
   if (isNew) AppendToPool(0);
   entry.Span = {start, Interface.ErrorFinish};
   EmitByte(BcString);
-  if (RecordStrings) {
+  if (Strings.RecordStrings) {
     entry.Patch = Interface.ObjLength;
     entry.Patched = true;
   }
@@ -107,12 +88,12 @@ void CompileString() {
 }
 
 void PlaceStrings() {
-  for (uint32_t i = 0; i < StringCount; i++) {
-    if (StringTable[i].Patched) PatchReference(StringTable[i]);
+  for (uint32_t i = 0; i < Strings.StringCount; i++) {
+    if (Strings.StringTable[i].Patched) PatchReference(Strings.StringTable[i]);
   }
-  for (uint32_t i = 0; i < StringPoolLength; i++) EmitByte(StringPool[i]);
-  StringCount = 0;
-  StringPoolLength = 0;
+  for (uint32_t i = 0; i < Strings.StringPoolLength; i++) EmitByte(Strings.StringPool[i]);
+  Strings.StringCount = 0;
+  Strings.StringPoolLength = 0;
 }
 
 }  // namespace compiler

@@ -108,13 +108,13 @@ void CompileBitfield() {
 // it was.
 template <class Emit>
 void FromBrackets(const VariableRef& ref, Emit emit) {
-  uint32_t position = ScanPosition;
-  uint8_t state = StringState;
-  ScanPosition = ref.ScanPosition;
-  StringState = 0;
+  uint32_t position = Scanner.ScanPosition;
+  uint8_t state = Scanner.StringState;
+  Scanner.ScanPosition = ref.ScanPosition;
+  Scanner.StringState = 0;
   emit();
-  ScanPosition = position;
-  StringState = state;
+  Scanner.ScanPosition = position;
+  Scanner.StringState = state;
 }
 
 // A register or local number as a value, with its index added; number 0 needs no addition.
@@ -184,9 +184,9 @@ bool ParseVariable(const Element& element, VariableRef& ref) {
   for (const VariableType& type : VariableTypes) {
     if (type.Type != element.Type) continue;
     uint8_t size = type.Kind == VarKind::Computed ? element.Value : type.Size;
-    ref = {type.Kind, size, element.Value & OffsetMask, false, false, ScanPosition, {}};
+    ref = {type.Kind, size, element.Value & OffsetMask, false, false, Scanner.ScanPosition, {}};
     PassBrackets(ref);
-    ref.Span = {start, ScanPosition};
+    ref.Span = {start, Scanner.ScanPosition};
     return true;
   }
   return false;

@@ -91,7 +91,7 @@ class RecordingHost : public builder::BuildHost {
     if (!read.Ok) return read;
     files::CleanLoadedText(text_);
     text_.push_back(0);
-    Interface.Source = text_.data();
+    compiler::SetSource(text_.data());
     File = path;
     return read;
   }
@@ -134,10 +134,8 @@ class BuildDriverTest : public ::testing::Test {
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("gorsal_build_" + std::to_string(::getpid()));
     static std::vector<uint8_t> list(compiler::TextBufferSize), doc(compiler::TextBufferSize);
-    Interface.ListBuffer = list.data();
-    Interface.ListLimit = compiler::TextBufferSize;
-    Interface.DocBuffer = doc.data();
-    Interface.DocLimit = compiler::TextBufferSize;
+    compiler::SetTextBuffers(list.data(), compiler::TextBufferSize, doc.data(),
+                             compiler::TextBufferSize);
     ResetFolders();
   }
   void TearDown() override { fs::remove_all(root_); }

@@ -1,57 +1,19 @@
-// Shared helpers for the compiler tests: run compiler routines or whole compiles on a text.
+// Shared helpers for the compiler tests: run whole compiles on a text (and, from
+// routine_support.h, compiler routines).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "compiler/core/compiler_interface.h"
-#include "compiler/core/scanner.h"
-#include "compiler/core/symbol_table.h"
+#include "compiler/pass_driver.h"
+#include "tests/compiler/core/routine_support.h"
 
 namespace test {
-
-struct Failure {
-  std::string Message;
-  uint32_t Start;
-  uint32_t Finish;
-};
-
-// Lines of a test source joined with CR, the compiler's line end.
-inline std::string Lines(std::initializer_list<const char*> lines) {
-  std::string text;
-  for (const char* line : lines) text += std::string(line) + "\r";
-  return text;
-}
-
-// Points the compiler's Source at a NUL-terminated copy of text that stays valid until the next
-// call.
-inline void SetSource(const std::string& text) {
-  static std::vector<uint8_t> buffer;
-  buffer.assign(text.begin(), text.end());
-  buffer.push_back(0);
-  compiler::Interface.Source = buffer.data();
-}
-
-// Runs fn on text with a freshly loaded symbol table and a reset scanner; returns the compile
-// error fn raised, if any.
-template <class F>
-std::optional<Failure> RunOn(const std::string& text, F&& fn) {
-  SetSource(text);
-  compiler::ResetSymbols();
-  compiler::ResetElement();
-  try {
-    fn();
-    return std::nullopt;
-  } catch (const compiler::CompileAbort&) {
-    const auto& ci = compiler::Interface;
-    return Failure{ci.ErrorMessage, ci.ErrorStart, ci.ErrorFinish};
-  }
-}
 
 // Output buffers for whole compiles.
 inline std::vector<uint8_t>& ListBuffer() {
@@ -74,13 +36,10 @@ inline std::optional<Failure> LastError() {
 // block before Compile2. listLimit lets a test shrink the listing buffer.
 inline std::optional<Failure> StartCompile(const std::string& text, uint8_t kasmMode,
                                            uint32_t listLimit = compiler::TextBufferSize) {
-  auto& ci = compiler::Interface;
   SetSource(text);
-  ci.KasmMode = kasmMode;
-  ci.ListBuffer = ListBuffer().data();
-  ci.ListLimit = listLimit;
-  ci.DocBuffer = DocBuffer().data();
-  ci.DocLimit = compiler::TextBufferSize;
+  compiler::Interface.KasmMode = kasmMode;
+  compiler::SetTextBuffers(ListBuffer().data(), listLimit, DocBuffer().data(),
+                           compiler::TextBufferSize);
   compiler::Compile1();
   return LastError();
 }
@@ -121,12 +80,6 @@ inline uint32_t PaddedLength(uint32_t length) {
 inline std::vector<uint8_t> Padded(std::vector<uint8_t> bytes) {
   bytes.resize(PaddedLength(static_cast<uint32_t>(bytes.size())));
   return bytes;
-}
-
-// The symbol a name has in the table now.
-inline compiler::Symbol Lookup(const char* name) {
-  std::strncpy(compiler::FindScratch, name, compiler::ScratchSize - 1);
-  return compiler::FindSymbol();
 }
 
 // The bytes of the i-th method compiled (in table order: PUBs, then PRIs) in the finished file of

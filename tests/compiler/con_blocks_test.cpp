@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "compiler/core/pub_con_list.h"
 #include "compiler/core/symbol_types.h"
-#include "compiler/methods/pub_con_list.h"
 #include "tests/compiler/compile_support.h"
 
 namespace {
@@ -90,7 +90,7 @@ TEST(ConBlocks, EachNewConstantIsListedRecordedAndPublished) {
   ASSERT_FALSE(error);
   const uint8_t expected[] = {'X',  0x10, 5,    0,   0,    0,    'F',  0x11, 0x00,
                               0x00, 0x80, 0x3F, 'E', 0x10, 0x00, 0x00, 0x00, 0x00};
-  EXPECT_EQ(std::vector<uint8_t>(PubConList, PubConList + PubConListLength),
+  EXPECT_EQ(std::vector<uint8_t>(PubCon.PubConList, PubCon.PubConList + PubCon.PubConListLength),
             std::vector<uint8_t>(expected, expected + sizeof expected));
 
   const auto& ci = Interface;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "compiler/core/pub_con_list.h"
 #include "compiler/core/symbol_types.h"
-#include "compiler/methods/pub_con_list.h"
 #include "tests/compiler/compile_support.h"
 
 namespace {
@@ -16,7 +16,7 @@ uint32_t LongAt(uint32_t offset) {
 }
 
 std::string PubConText() {
-  return std::string(PubConList, PubConList + PubConListLength);
+  return std::string(PubCon.PubConList, PubCon.PubConList + PubCon.PubConListLength);
 }
 
 TEST(Methods, HeadersGiveTableLongsSymbolsAndPublicRecords) {

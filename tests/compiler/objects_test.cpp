@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compiler/assembler/var_blocks.h"
+#include "compiler/core/object_members.h"
 #include "compiler/core/symbol_types.h"
 #include "tests/compiler/compile_support.h"
 #include "tests/compiler/object_support.h"
@@ -224,7 +225,7 @@ TEST(Objects, FindObjMemberMatchesKindAndFile) {
           {"RATIO\x03", {TypeObjConFloat, 0x3FC00000}},
       };
       for (const auto& [name, symbol] : members) {
-        std::strcpy(EntryScratch, name);
+        std::strcpy(Symbols.EntryScratch, name);
         EnterSymbol(symbol.Type, symbol.Value);
       }
       found = FindObjMember(c.Kind, c.File);

@@ -137,13 +137,13 @@ TEST(SymbolTable, EntriesStoreOnlySignificantValueBytes) {
                         {65536, 3}, {0xFFFFFF, 3}, {0x1000000, 4}, {0xFFFFFFFF, 4}};
   for (const Case& c : cases) {
     auto error = test::RunOn("", [&] {
-      uint32_t start = SymbolTableEnd;
-      std::strcpy(EntryScratch, "ABC");
+      uint32_t start = Symbols.SymbolTableEnd;
+      std::strcpy(Symbols.EntryScratch, "ABC");
       EnterSymbol(TypeConInt, c.Value);
-      EXPECT_EQ(SymbolTable[start], 3 + 32 * c.ValueBytes);
-      EXPECT_EQ(SymbolTableEnd - start, 1 + 3 + c.ValueBytes + 1);
-      EXPECT_EQ(SymbolTable[SymbolTableEnd - 1], TypeConInt);
-      std::strcpy(FindScratch, "ABC");
+      EXPECT_EQ(Symbols.SymbolTable[start], 3 + 32 * c.ValueBytes);
+      EXPECT_EQ(Symbols.SymbolTableEnd - start, 1 + 3 + c.ValueBytes + 1);
+      EXPECT_EQ(Symbols.SymbolTable[Symbols.SymbolTableEnd - 1], TypeConInt);
+      std::strcpy(Symbols.FindScratch, "ABC");
       Symbol found = FindSymbol();
       EXPECT_EQ(found.Type, TypeConInt);
       EXPECT_EQ(found.Value, c.Value);
@@ -154,20 +154,20 @@ TEST(SymbolTable, EntriesStoreOnlySignificantValueBytes) {
 
 TEST(SymbolTable, FirstEntryWinsAndTruncationForgetsLaterOnes) {
   auto error = test::RunOn("", [] {
-    std::strcpy(EntryScratch, "LOCAL");
-    uint32_t mark = SymbolTableEnd;
+    std::strcpy(Symbols.EntryScratch, "LOCAL");
+    uint32_t mark = Symbols.SymbolTableEnd;
     EnterSymbol(TypeLocal, 1);
     EnterSymbol(TypeLocal, 2);
-    std::strcpy(FindScratch, "LOCAL");
+    std::strcpy(Symbols.FindScratch, "LOCAL");
     EXPECT_EQ(FindSymbol().Value, 1u);
     RestoreSymbolTableEnd(mark);
     EXPECT_EQ(FindSymbol().Type, TypeUndefined);
     EnterSymbol(TypeLocal, 3);  // the name may be defined again after the truncation
     EXPECT_EQ(FindSymbol().Value, 3u);
 
-    std::strcpy(EntryScratch, "TRUE");  // an automatic symbol cannot be shadowed
+    std::strcpy(Symbols.EntryScratch, "TRUE");  // an automatic symbol cannot be shadowed
     EnterSymbol(TypeConInt, 5);
-    std::strcpy(FindScratch, "TRUE");
+    std::strcpy(Symbols.FindScratch, "TRUE");
     EXPECT_EQ(FindSymbol().Value, 0xFFFFFFFFu);
   });
   EXPECT_FALSE(error);
@@ -177,15 +177,15 @@ TEST(SymbolTable, FullTableStopsTheCompile) {
   uint32_t entered = 0;
   auto error = test::RunOn("", [&] {
     for (;; entered++) {
-      std::snprintf(EntryScratch, ScratchSize, "S%05u", entered);
+      std::snprintf(Symbols.EntryScratch, ScratchSize, "S%05u", entered);
       EnterSymbol(TypeConInt, 0x12345678);
     }
   });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->Message, "Symbol table is full");
-  EXPECT_GT(SymbolTableEnd, SymbolTableFullMark);
-  EXPECT_LE(SymbolTableEnd, SymbolTableSize);
-  std::strcpy(FindScratch, "S00000");
+  EXPECT_GT(Symbols.SymbolTableEnd, SymbolTableFullMark);
+  EXPECT_LE(Symbols.SymbolTableEnd, SymbolTableSize);
+  std::strcpy(Symbols.FindScratch, "S00000");
   EXPECT_EQ(FindSymbol().Value, 0x12345678u);
 }
 

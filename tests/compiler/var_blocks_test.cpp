@@ -64,9 +64,9 @@ TEST(VarBlocks, VariablesAreAlignedAndPlacedInOrder) {
   for (const Case& c : cases) {
     auto error = test::Compile(c.Text, 1);
     ASSERT_FALSE(error) << c.Text << ": " << error->Message;
-    EXPECT_EQ(VarSpace, c.VarSpace) << c.Text;
+    EXPECT_EQ(Var.VarSpace, c.VarSpace) << c.Text;
     for (const Variable& v : c.Variables) {
-      std::strcpy(FindScratch, v.Name);
+      std::strcpy(Symbols.FindScratch, v.Name);
       Symbol symbol = FindSymbol();
       EXPECT_EQ(symbol.Type, v.Type) << c.Text << " " << v.Name;
       EXPECT_EQ(symbol.Value, v.Offset) << c.Text << " " << v.Name;

@@ -11,6 +11,7 @@
 
 #include "compiler/core/compiler_interface.h"
 #include "compiler/methods/object_file.h"
+#include "compiler/pass_driver.h"
 #include "files/source_text.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -66,12 +67,10 @@ bool HasObjectFileForm(const uint8_t* file, uint32_t length) {
 }
 
 void CompileAs(const uint8_t* text, uint32_t textLength, uint8_t kasmMode) {
-  Interface.Source = text;
+  compiler::SetSource(text);
   Interface.KasmMode = kasmMode;
-  Interface.ListBuffer = ListBuffer.data();
-  Interface.ListLimit = compiler::TextBufferSize;
-  Interface.DocBuffer = DocBuffer.data();
-  Interface.DocLimit = compiler::TextBufferSize;
+  compiler::SetTextBuffers(ListBuffer.data(), compiler::TextBufferSize, DocBuffer.data(),
+                           compiler::TextBufferSize);
   compiler::Compile1();
   CheckResult(textLength);
   if (Interface.ErrorFlag != 0) return;

@@ -14,6 +14,7 @@
 #include "builder/file_loading.h"
 #include "compiler/core/compiler_interface.h"
 #include "compiler/methods/object_file.h"
+#include "compiler/pass_driver.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -38,12 +39,10 @@ std::vector<uint8_t> ListBuffer(compiler::TextBufferSize);
 std::vector<uint8_t> DocBuffer(compiler::TextBufferSize);
 
 void CompileParent(const Parent& parent, const uint8_t* file, uint32_t size) {
-  Interface.Source = reinterpret_cast<const uint8_t*>(parent.Source);
+  compiler::SetSource(reinterpret_cast<const uint8_t*>(parent.Source));
   Interface.KasmMode = parent.KasmMode;
-  Interface.ListBuffer = ListBuffer.data();
-  Interface.ListLimit = compiler::TextBufferSize;
-  Interface.DocBuffer = DocBuffer.data();
-  Interface.DocLimit = compiler::TextBufferSize;
+  compiler::SetTextBuffers(ListBuffer.data(), compiler::TextBufferSize, DocBuffer.data(),
+                           compiler::TextBufferSize);
   compiler::Compile1();
   Require(Interface.ErrorFlag == 0 && Interface.ObjFileCount == 1, "the parent's first pass");
   // The driver's loading of the one file, read from the fuzzed bytes instead of from disk.

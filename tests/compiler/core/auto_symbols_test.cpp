@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/assembler/instruction_table.h"
+#include "compiler/core/instruction_table.h"
 #include "compiler/core/symbol_table.h"
 #include "compiler/core/symbol_types.h"
 
@@ -385,13 +385,13 @@ TEST(AutoSymbolsTest, NamesAreUpperCaseAndShortEnough) {
 TEST(AutoSymbolsTest, ResetSymbolsLoadsAllAndAndFindsTheOperator) {
   compiler::ResetSymbols();
   uint32_t entries = 0;
-  for (uint32_t offset = 0; offset < compiler::SymbolTableEnd; entries++) {
-    uint8_t header = compiler::SymbolTable[offset];
+  for (uint32_t offset = 0; offset < compiler::Symbols.SymbolTableEnd; entries++) {
+    uint8_t header = compiler::Symbols.SymbolTable[offset];
     offset += 1 + (header & 0x1F) + (header >> 5) + 1;
   }
   EXPECT_EQ(entries, compiler::AutoSymbolCount);
 
-  std::strcpy(compiler::FindScratch, "AND");
+  std::strcpy(compiler::Symbols.FindScratch, "AND");
   compiler::Symbol symbol = compiler::FindSymbol();
   EXPECT_EQ(symbol.Type, compiler::TypeBinary);
   EXPECT_EQ(symbol.Value, compiler::OperatorWord(compiler::OpLogicAnd, 9, 0x27));

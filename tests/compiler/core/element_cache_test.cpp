@@ -11,7 +11,7 @@
 #include "compiler/core/symbol_table.h"
 #include "compiler/core/symbol_types.h"
 #include "compiler/core/text_output.h"
-#include "tests/compiler/compile_support.h"
+#include "tests/compiler/core/routine_support.h"
 
 namespace {
 
@@ -41,8 +41,16 @@ std::ostream& operator<<(std::ostream& out, const Step& s) {
 }
 
 Step Observe(const Element& e, const std::string& error = "") {
-  return {e.Type,       e.Value,     e.EndOfFile, Interface.ErrorStart, Interface.ErrorFinish,
-          ScanPosition, StringState, FindScratch, DocCommentSeen,       error};
+  return {e.Type,
+          e.Value,
+          e.EndOfFile,
+          Interface.ErrorStart,
+          Interface.ErrorFinish,
+          Scanner.ScanPosition,
+          Scanner.StringState,
+          Symbols.FindScratch,
+          Scanner.DocCommentSeen,
+          error};
 }
 
 using Script = std::function<void(std::vector<Step>&)>;
@@ -55,8 +63,8 @@ std::vector<Step> RunScript(const Script& script) {
     ResetElement();
     GetElement();
   }
-  std::strcpy(FindScratch, "");
-  DocCommentSeen = false;
+  std::strcpy(Symbols.FindScratch, "");
+  Scanner.DocCommentSeen = false;
   ResetElement();
   try {
     script(steps);
@@ -113,7 +121,7 @@ void FindBlocks(std::vector<Step>& steps) {
   for (uint32_t kind : {BlockDat, BlockPub, BlockCon, BlockObj, BlockVar}) {
     ResetElement();
     for (bool found = true; found;) {
-      DocCommentSeen = false;
+      Scanner.DocCommentSeen = false;
       found = NextBlock(kind);
       steps.push_back(Observe({TypeBlock, kind, !found}));
       for (int i = 0; i < 4; i++) {
@@ -144,8 +152,8 @@ TEST(ElementCache, NamesAreLookedUpAgainWhenTheTableChanged) {
     return GetElement().Type;
   };
   EXPECT_EQ(firstType(), TypeUndefined);
-  uint32_t end = SymbolTableEnd;
-  std::strcpy(EntryScratch, "ALPHA");
+  uint32_t end = Symbols.SymbolTableEnd;
+  std::strcpy(Symbols.EntryScratch, "ALPHA");
   EnterSymbol(TypeConInt, 5);
   EXPECT_EQ(firstType(), TypeConInt);
   EXPECT_EQ(GetElement().Type, TypeUndefined);
@@ -175,11 +183,11 @@ TEST(ElementCache, DocumentationCommentsAreEchoedEveryTime) {
   auto echo = [] {
     static uint8_t buffer[256];
     SetOutput(buffer, sizeof buffer);
-    DocEcho = true;
+    Scanner.DocEcho = true;
     ResetElement();
     while (!GetElement().EndOfFile) {
     }
-    DocEcho = false;
+    Scanner.DocEcho = false;
     return std::string(buffer, buffer + OutputLength());
   };
   test::SetSource(text);

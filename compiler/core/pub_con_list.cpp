@@ -1,19 +1,18 @@
-#include "compiler/methods/pub_con_list.h"
+#include "compiler/core/pub_con_list.h"
 
 #include "compiler/core/compiler_interface.h"
 
 namespace compiler {
 
-uint8_t PubConList[PubConListLimit];
-uint32_t PubConListLength;
+PubConListState PubCon;
 
 void ResetPubConList() {
-  PubConListLength = 0;
+  PubCon.PubConListLength = 0;
 }
 
 void AppendPubConByte(uint8_t byte) {
-  if (PubConListLength == PubConListLimit) ErrorAbort("PUB/CON list overflow");
-  PubConList[PubConListLength++] = byte;
+  if (PubCon.PubConListLength == PubConListLimit) ErrorAbort("PUB/CON list overflow");
+  PubCon.PubConList[PubCon.PubConListLength++] = byte;
 }
 
 void AppendPubConName(const char* name) {

@@ -1,6 +1,6 @@
 // Compile-time checks of the instruction table: every row's fields fit their bits of the row value,
 // and the fixed-word tables cover the opcode bits of formats 31 and 32.
-#include "compiler/assembler/instruction_table.h"
+#include "compiler/core/instruction_table.h"
 
 namespace compiler {
 namespace {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "compiler/assembler/dat_blocks.h"
+#include "compiler/core/dat_state.h"
 #include "compiler/core/symbol_types.h"
-#include "tests/compiler/compile_support.h"
+#include "tests/compiler/core/routine_support.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ using namespace compiler;
 // Symbols that the source would define, entered under their stored names (qualifier bytes
 // included).
 void Define(const std::string& name, uint8_t type, uint32_t value) {
-  std::memcpy(EntryScratch, name.c_str(), name.size() + 1);
+  std::memcpy(Symbols.EntryScratch, name.c_str(), name.size() + 1);
   EnterSymbol(type, value);
 }
 
@@ -49,9 +49,9 @@ struct Resolution {
 
 Resolution Resolve(const std::string& text, uint8_t flags = 0, bool integer = false,
                    uint8_t hub = 0) {
-  HubMode = hub;
-  CogOrigin = TestCogOrigin;
-  LocalScope = TestLocalScope;
+  Dat.HubMode = hub;
+  Dat.CogOrigin = TestCogOrigin;
+  Dat.LocalScope = TestLocalScope;
   Interface.ObjLength = TestObjLength;
   Resolution run{};
   run.Error = test::RunOn(text, [&] {

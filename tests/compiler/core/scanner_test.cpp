@@ -7,7 +7,7 @@
 
 #include "compiler/core/symbol_types.h"
 #include "compiler/core/text_output.h"
-#include "tests/compiler/compile_support.h"
+#include "tests/compiler/core/routine_support.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ TEST(Scanner, NamesAreUpperCasedIntoTheFindScratch) {
   for (const char* spelling : {"_Foo", "_FOO", "_foo"}) {
     auto error = test::RunOn(spelling, [] { GetElement(); });
     ASSERT_FALSE(error);
-    EXPECT_STREQ(FindScratch, "_FOO");
+    EXPECT_STREQ(Symbols.FindScratch, "_FOO");
   }
 }
 
@@ -225,15 +225,15 @@ TEST(Scanner, DocumentationCommentsEchoWhileAsked) {
   for (const Case& c : cases) {
     auto error = test::RunOn(c.Text, [&] {
       SetOutput(out.data(), out.size());
-      DocEcho = true;
-      DocCommentSeen = false;
+      Scanner.DocEcho = true;
+      Scanner.DocCommentSeen = false;
       while (!GetElement().EndOfFile) {
       }
-      DocEcho = false;
+      Scanner.DocEcho = false;
     });
     ASSERT_FALSE(error) << c.Text;
     EXPECT_EQ(std::string(out.begin(), out.begin() + OutputLength()), c.Echo) << c.Text;
-    EXPECT_EQ(DocCommentSeen, !c.Echo.empty()) << c.Text;
+    EXPECT_EQ(Scanner.DocCommentSeen, !c.Echo.empty()) << c.Text;
   }
 }
 

@@ -1,4 +1,6 @@
-// The two entry points and the order of their passes.
+// The two entry points and the order of their passes: the compiler's table of contents.
+#include "compiler/pass_driver.h"
+
 #include <cstring>
 
 #include "compiler/assembler/clock_setting.h"
@@ -7,6 +9,7 @@
 #include "compiler/assembler/var_blocks.h"
 #include "compiler/core/compiler_interface.h"
 #include "compiler/core/element_cache.h"
+#include "compiler/core/pub_con_list.h"
 #include "compiler/core/scanner.h"
 #include "compiler/core/symbol_table.h"
 #include "compiler/core/symbol_types.h"
@@ -14,7 +17,6 @@
 #include "compiler/methods/documentation.h"
 #include "compiler/methods/methods.h"
 #include "compiler/methods/objects.h"
-#include "compiler/methods/pub_con_list.h"
 
 namespace compiler {
 
@@ -54,7 +56,7 @@ void Compile1() {
     ResetPubConList();
     Interface.ListLength = 0;
     Interface.DocLength = 0;
-    DocEcho = false;
+    Scanner.DocEcho = false;
     Interface.InfoCount = 0;
     Interface.DistilledWides = 0;
     Interface.ObjLength = 0;

@@ -1,5 +1,6 @@
 // The object's public list: one record per PUB method and per CON constant, appended to the
-// object file so that parent objects can import them.
+// object file so that parent objects can import them. The CON blocks and the methods both add
+// to it.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,11 @@ constexpr uint32_t PubConListLimit = 8192;
 constexpr uint8_t PubConInt = 0x10;
 constexpr uint8_t PubConFloat = 0x11;
 
-extern uint8_t PubConList[PubConListLimit];
-extern uint32_t PubConListLength;
+struct PubConListState {
+  uint8_t PubConList[PubConListLimit];
+  uint32_t PubConListLength;
+};
+extern PubConListState PubCon;
 
 void ResetPubConList();
 void AppendPubConByte(uint8_t byte);

@@ -1,6 +1,7 @@
 // The KASM2 instruction set as data: every mnemonic with its operand format, the flag effects it
 // permits and its opcode bits, in the order of the automatic symbol table.
-// The instruction rows of AutoSymbols are computed from this table with RowValue.
+// The instruction rows of AutoSymbols are computed from this table with RowValue, which is why
+// it lies in core, below the encoder that also reads it.
 #pragma once
 
 #include <cstdint>
