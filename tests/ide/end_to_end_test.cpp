@@ -27,7 +27,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/windows/pixel_counts.h"
+
 namespace {
+
+using window_test::DarkPixels;
+using window_test::DifferentPixels;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -117,25 +122,6 @@ class Child {
  private:
   pid_t pid_ = -1;
 };
-
-// The number of pixels that differ between two grabs of the same window.
-int DifferentPixels(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return a.width() * a.height();
-  int count = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
-  }
-  return count;
-}
-
-// The pixels dark enough to be text.
-int DarkPixels(const QImage& image) {
-  int count = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) < 96;
-  }
-  return count;
-}
 
 // A serial port with nothing behind it that answers: a pseudo-terminal whose other end no one
 // reads, so that each check waits until it times out.
@@ -388,7 +374,9 @@ TEST_F(EndToEndTest, ProgressWindowIsPaintedWhileTheMainThreadIsBusy) {
   std::vector<std::pair<std::string, std::string>> ports;
   for (int port = 1, next = 0; port <= 9; ++port) {
     const bool isSilent = port == 1 || port >= 7;
-    if (isSilent) ASSERT_FALSE(silent[next].Device().empty()) << "no pseudo-terminal";
+    if (isSilent) {
+      ASSERT_FALSE(silent[next].Device().empty()) << "no pseudo-terminal";
+    }
     ports.emplace_back("GORSAL_COM" + std::to_string(port),
                        isSilent ? silent[next++].Device() : "");
   }

@@ -22,41 +22,11 @@
 #include "editor/find_replace.h"
 #include "editor/text_buffer.h"
 #include "ide/editor_form.h"
+#include "tests/editor/text_fixtures.h"
 #include "tests/ide/modal_script.h"
 #include "tests/ide/window_support.h"
 
 namespace {
-
-// The editor's state as its text with "^" at the anchor of a selection and "|" at the cursor.
-std::string State() {
-  using namespace editor;
-  std::string state;
-  for (int32_t pos = 0; pos <= Text.TextLength; ++pos) {
-    if (IsSelection() && pos == Text.MarkPos) state += '^';
-    if (pos == Text.CursorPos) state += '|';
-    if (pos < Text.TextLength) {
-      state += static_cast<char>(
-          Text.TextBuf[pos < Text.GapPos ? pos : pos + Text.TextBufSize - Text.TextLength]);
-    }
-  }
-  return state;
-}
-
-void SetState(const std::string& state) {
-  using namespace editor;
-  ResetText();
-  for (char c : state) {
-    if (c == '|') {
-      Text.CursorPos = Text.TextLength;
-    } else {
-      EditInsert(static_cast<uint8_t>(c));
-    }
-  }
-  Text.CursorPos = static_cast<int32_t>(state.find('|'));
-  Text.MarkPos = Text.CursorPos;
-  Text.Modified = false;
-  Refresh();
-}
 
 // A message box as "title: text", the find/replace window by its title.
 std::string Describe(QWidget& modal) {
@@ -168,11 +138,11 @@ TEST_F(WindowFindTest, TheWindowsButtonsRunTheirActions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    SetState(c.Before);
+    editor_test::SetEditorState(c.Before);
     WindowSeen seen;
     ModalScript script({Fill(c.Fill, seen)});
     Key(Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(State(), c.After);
+    EXPECT_EQ(editor_test::EditorState(), c.After);
     EXPECT_EQ(seen.ReplaceEnabled, c.ReplaceEnabled);
     EXPECT_EQ(seen.WordEnabled, c.WordEnabled);
     EXPECT_EQ(script.Seen(), c.Seen);
@@ -180,7 +150,7 @@ TEST_F(WindowFindTest, TheWindowsButtonsRunTheirActions) {
 }
 
 TEST_F(WindowFindTest, ReplaceNeedsASelectionAndTheTextsAreKept) {
-  SetState("|one one");
+  editor_test::SetEditorState("|one one");
   WindowSeen first;
   WindowSeen second;
   ModalScript script(
@@ -191,11 +161,11 @@ TEST_F(WindowFindTest, ReplaceNeedsASelectionAndTheTextsAreKept) {
   EXPECT_TRUE(second.ReplaceEnabled);
   EXPECT_EQ(second.KeptFindText, "one");
   EXPECT_TRUE(second.FindTextSelected);
-  EXPECT_EQ(State(), "two| one");
+  EXPECT_EQ(editor_test::EditorState(), "two| one");
 }
 
 TEST_F(WindowFindTest, EnterInTheFindTextPressesFind) {
-  SetState("|xcatx");
+  editor_test::SetEditorState("|xcatx");
   ModalScript script({[](QWidget& modal) {
     auto* findMemo = modal.findChild<QPlainTextEdit*>("FindMemo");
     QTest::keyClicks(findMemo, "cat");
@@ -203,7 +173,7 @@ TEST_F(WindowFindTest, EnterInTheFindTextPressesFind) {
     if (modal.isVisible()) qobject_cast<QDialog*>(&modal)->reject();
   }});
   Key(Qt::Key_F, Qt::ControlModifier);
-  EXPECT_EQ(State(), "x^cat|x");
+  EXPECT_EQ(editor_test::EditorState(), "x^cat|x");
   EXPECT_EQ(editor::FindReplace.FindText, "cat");
 }
 
@@ -224,11 +194,11 @@ TEST_F(WindowFindTest, FindAndReplaceKeysAndTheirMessages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    SetState(c.Before);
+    editor_test::SetEditorState(c.Before);
     editor::FindReplace.FindText = c.FindText;
     ModalScript script;
     Key(c.Key);
-    EXPECT_EQ(State(), c.After);
+    EXPECT_EQ(editor_test::EditorState(), c.After);
     EXPECT_EQ(script.Seen(), c.Seen);
   }
 }

@@ -34,6 +34,7 @@
 #include "editor/text_buffer.h"
 #include "ide/editor_form.h"
 #include "loader/serial_link.h"
+#include "tests/editor/text_fixtures.h"
 #include "tests/ide/modal_script.h"
 #include "tests/ide/window_support.h"
 #include "windows/progress_form.h"
@@ -68,47 +69,6 @@ std::string ReadFile(const fs::path& path) {
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-uint8_t TextAt(int32_t pos) {
-  using namespace editor;
-  return pos < Text.GapPos ? Text.TextBuf[pos]
-                           : Text.TextBuf[pos + Text.TextBufSize - Text.TextLength];
-}
-
-// The editor's state as its text with "^" at the anchor of a selection and "|" at the cursor.
-std::string State() {
-  using namespace editor;
-  std::string state;
-  for (int32_t pos = 0; pos <= Text.TextLength; ++pos) {
-    if (IsSelection() && pos == Text.MarkPos) state += '^';
-    if (pos == Text.CursorPos) state += '|';
-    if (pos < Text.TextLength) state += static_cast<char>(TextAt(pos));
-  }
-  return state;
-}
-
-void SetState(const std::string& state) {
-  using namespace editor;
-  ResetText();
-  int32_t mark = -1;
-  int32_t cursor = 0;
-  for (char c : state) {
-    if (c == '|') {
-      cursor = Text.TextLength;
-    } else if (c == '^') {
-      mark = Text.TextLength;
-    } else {
-      EditInsert(static_cast<uint8_t>(c));
-    }
-  }
-  Text.CursorPos = cursor;
-  if (mark >= 0) {
-    Text.MarkPos = mark;
-    Text.MarkFlags = 1;
-  }
-  Text.Modified = false;
-  Refresh();
 }
 
 std::string ClipboardBytes() {
@@ -423,7 +383,7 @@ TEST_F(WindowTest, KeysReachTheEditor) {
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.Name);
     QGuiApplication::clipboard()->setText(QString::fromLatin1(c.Clipboard));
-    SetState(c.Start);
+    editor_test::SetEditorState(c.Start);
     for (const Stroke& stroke : c.Strokes) {
       if (stroke.Text != nullptr) {
         QTest::sendKeyEvent(QTest::Click, form_.get(), stroke.Key, QString::fromUtf8(stroke.Text),
@@ -432,7 +392,7 @@ TEST_F(WindowTest, KeysReachTheEditor) {
         Key(stroke.Key, stroke.Modifiers);
       }
     }
-    EXPECT_EQ(State(), c.Expected);
+    EXPECT_EQ(editor_test::EditorState(), c.Expected);
     EXPECT_EQ(ClipboardBytes(), c.ExpectedClipboard);
   }
   EXPECT_EQ(editor::View.EditorFontSize, editor::DefaultEditorFontSize);
@@ -464,7 +424,7 @@ TEST_F(WindowTest, MouseSelects) {
   };
   for (const MouseCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    SetState("|alpha beta\rgamma");
+    editor_test::SetEditorState("|alpha beta\rgamma");
     const QPoint at = Cell(c.Column, c.Row, c.Offset);
     switch (c.Gesture) {
       case Click:
@@ -487,7 +447,7 @@ TEST_F(WindowTest, MouseSelects) {
         QTest::mouseRelease(Surface(), Qt::LeftButton, {}, at);
         break;
     }
-    EXPECT_EQ(State(), c.Expected);
+    EXPECT_EQ(editor_test::EditorState(), c.Expected);
     editor::ResetClickTimes();  // the next case's first click is a single click again
   }
 }
@@ -501,7 +461,7 @@ TEST_F(WindowTest, TimersRunWhenTheyShould) {
   EXPECT_EQ(selectTimer->interval(), 100);
   EXPECT_FALSE(selectTimer->isActive());
 
-  SetState("|a\rb\rc");
+  editor_test::SetEditorState("|a\rb\rc");
   QTest::mousePress(Surface(), Qt::LeftButton, {}, Cell(0, 2));
   QTest::mouseMove(Surface(), QPoint(Cell(0, 0).x(), -3 * editor::View.CharHeight));
   EXPECT_TRUE(selectTimer->isActive());
@@ -525,7 +485,7 @@ TEST_F(WindowTest, WheelMovesTheCursorVertically) {
   };
   for (const WheelCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    SetState(text);
+    editor_test::SetEditorState(text);
     editor::Text.CursorPos = 30 * 5;
     QWheelEvent wheel(Cell(0, 0), Surface()->mapToGlobal(Cell(0, 0)), QPoint(), c.Delta,
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -553,7 +513,7 @@ TEST_F(WindowTest, DisplayDrawsIntoTheWindowsImage) {
   };
   const int cell = View.CharWidth * View.CharHeight;
 
-  SetState("XX|");
+  editor_test::SetEditorState("XX|");
   EXPECT_LT(cellPixels(0, base), cell) << "the X is drawn";
   EXPECT_EQ(cellPixels(1, highlight), 0);
   EXPECT_EQ(cellPixels(4, base), cell) << "an empty cell is background";
@@ -590,7 +550,7 @@ TEST_F(WindowTest, KasmListingToggle) {
   WriteFile(source, KasmSource);
   Start({source.string()});
   editor::Text.CursorPos = 9;
-  const std::string sourceState = State();
+  const std::string sourceState = editor_test::EditorState();
   ModalScript none;
 
   Key(Qt::Key_M, Qt::ControlModifier);
@@ -615,7 +575,7 @@ TEST_F(WindowTest, KasmListingToggle) {
   EXPECT_EQ(Status(), "");
   EXPECT_FALSE(Item("FileListBrelItem")->isChecked());
   EXPECT_TRUE(form_->findChild<QMenu*>("RunMenu")->isEnabled());
-  EXPECT_EQ(State(), sourceState);
+  EXPECT_EQ(editor_test::EditorState(), sourceState);
   EXPECT_TRUE(none.Seen().empty());
 }
 
@@ -625,7 +585,7 @@ TEST_F(WindowTest, CompileErrorIsShownAndSelected) {
   Start({source.string()});
   std::string selected;
   ModalScript script({[&](QWidget& box) {
-    selected = State();
+    selected = editor_test::EditorState();
     Click(QMessageBox::Ok)(box);
   }});
 
@@ -874,7 +834,7 @@ TEST_F(WindowTest, DroppedFileIsLoaded) {
   };
   for (const DropCase& c : cases) {
     SCOPED_TRACE(c.Url.toString().toStdString());
-    SetState("|typed");
+    editor_test::SetEditorState("|typed");
     QMimeData data;
     data.setUrls({c.Url});
     const QPoint at = form_->rect().center();
@@ -887,7 +847,7 @@ TEST_F(WindowTest, DroppedFileIsLoaded) {
       EXPECT_TRUE(drop.isAccepted());
     }
     ProcessEvents();
-    EXPECT_EQ(State(), c.State);
+    EXPECT_EQ(editor_test::EditorState(), c.State);
   }
   EXPECT_EQ(form_->windowTitle(), "Gorsal - <NoTopFile> dropped.brel2");
 }
@@ -915,7 +875,7 @@ TEST_F(WindowTest, FileThatIsNotTextAsksBeforeItOpens) {
   };
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.Answer);
-    SetState("typ|ed");
+    editor_test::SetEditorState("typ|ed");
     bool defaultNo = false;
     ModalScript script({Choose(binary), [&](QWidget& modal) {
                           auto& box = *qobject_cast<QMessageBox*>(&modal);
@@ -925,7 +885,7 @@ TEST_F(WindowTest, FileThatIsNotTextAsksBeforeItOpens) {
     Key(Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(script.Seen(), std::vector<std::string>({"Open File", question}));
     EXPECT_TRUE(defaultNo);
-    EXPECT_EQ(State(), c.State);
+    EXPECT_EQ(editor_test::EditorState(), c.State);
     EXPECT_EQ(form_->windowTitle(), c.Title);
   }
 }

@@ -19,6 +19,7 @@
 
 #include "compiler/core/compiler_interface.h"
 #include "loader/serial_link.h"
+#include "tests/windows/pixel_counts.h"
 #include "tests/windows/window_test_main.h"
 #include "windows/about_form.h"
 #include "windows/com_form.h"
@@ -29,6 +30,8 @@
 #include "windows/progress_form.h"
 
 namespace {
+
+using window_test::DifferentPixels;
 
 const QColor Red(255, 0, 0);
 const QColor Yellow(255, 255, 0);
@@ -293,15 +296,6 @@ int TextPixels(const QImage& image) {
   int count = 0;
   for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
     for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) < 96;
-  }
-  return count;
-}
-
-int DifferentPixels(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return a.width() * a.height();
-  int count = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
   }
   return count;
 }
