@@ -79,7 +79,7 @@ void SerialDecoder::Sample(std::string& bytes) {
 }
 
 VcdWriter::VcdWriter(std::ostream& out, uint64_t pins) : out_(out), pins_(pins) {
-  out_ << "$timescale 12.5 ns $end\n$scope module pins $end\n";
+  out_ << "$timescale 100 ps $end\n$scope module pins $end\n";
   int wires = 0;
   for (int pin = 0; pin < 64; ++pin) {
     if (!Bit(pins_, pin)) continue;
@@ -117,7 +117,7 @@ void VcdWriter::Finish(uint64_t clock) {
 void VcdWriter::WriteTime(uint64_t clock) {
   if (clock <= time_) return;
   time_ = clock;
-  out_ << '#' << clock << '\n';
+  out_ << '#' << clock * TimeUnitsPerClock << '\n';
 }
 
 }  // namespace simulator

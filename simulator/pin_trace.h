@@ -36,11 +36,14 @@ class SerialDecoder {
   uint32_t byte_ = 0;
 };
 
-// Writes pin changes as a Value Change Dump: timescale 12.5 ns (one clock), one wire per pin for
-// the output level and one for the direction (p56 and p56_dir), a change only when the value
-// changes. Every pin starts low and an input, as at boot.
+// Writes pin changes as a Value Change Dump, one wire per pin for the output level and one for the
+// direction (p56 and p56_dir), a change only when the value changes. Every pin starts low and an
+// input, as at boot. A clock lasts 12.5 ns; the format allows only time units of 1, 10 or 100 of
+// a second's unit, so times are written in units of 100 ps, 125 to the clock.
 class VcdWriter {
  public:
+  static constexpr uint64_t TimeUnitsPerClock = 125;
+
   explicit VcdWriter(std::ostream& out, uint64_t pins = ~0ull);  // which pins to declare
   // The pins' output levels and directions from clock on; a clock before the last one counts
   // as the last one.

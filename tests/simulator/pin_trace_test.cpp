@@ -132,7 +132,7 @@ TEST(VcdWriterTest, WritesTheDeclaredPinsChanges) {
   vcd.Change(1200, 1ull << 57, 1ull << 57);
   vcd.Finish(5000);
   EXPECT_EQ(out.str(),
-            "$timescale 12.5 ns $end\n"
+            "$timescale 100 ps $end\n"
             "$scope module pins $end\n"
             "$var wire 1 ! p56 $end\n"
             "$var wire 1 \" p56_dir $end\n"
@@ -147,16 +147,16 @@ TEST(VcdWriterTest, WritesTheDeclaredPinsChanges) {
             "0#\n"
             "0$\n"
             "$end\n"
-            "#40\n"
+            "#5000\n"
             "1!\n"
             "1\"\n"
             "1$\n"
-            "#1000\n"
+            "#125000\n"
             "0!\n"
             "1#\n"
-            "#1200\n"
+            "#150000\n"
             "0\"\n"
-            "#5000\n");
+            "#625000\n");
 }
 
 TEST(VcdWriterTest, EveryPinGetsItsOwnWires) {
