@@ -1,0 +1,53 @@
+#include "simulator/chip.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "simulator/chip_state.h"
+
+namespace simulator {
+
+Chip::Chip(const ChipVersion& version) : state_(std::make_unique<ChipState>(version)) {}
+
+Chip::~Chip() = default;
+
+void Chip::Boot(const uint8_t* image, uint32_t length) {
+  ChipState& chip = *state_;
+  std::fill(chip.Hub.begin(), chip.Hub.end(), 0);
+  std::memcpy(chip.Hub.data(), image, std::min<size_t>(length, chip.Hub.size()));
+  Cog& first = chip.Cogs[0];
+  for (uint32_t i = 0; i < LoadedRegisters; ++i) first.Reg[i] = chip.HubLong(4 * i);
+  chip.StartCog(first, 0, 0, 0, 0);
+}
+
+RunEnd Chip::Run(uint64_t limit) {
+  return state_->Run(limit);
+}
+
+uint64_t Chip::Clock() const {
+  return state_->Now;
+}
+
+const std::optional<Fault>& Chip::LastFault() const {
+  return state_->Failure;
+}
+
+uint32_t Chip::HubLong(uint32_t address) const {
+  return state_->InHub(address, 4) ? state_->HubLong(address) : 0;
+}
+
+const ChipVersion& Chip::Version() const {
+  return state_->Version;
+}
+
+uint64_t Chip::InstructionsExecuted() const {
+  uint64_t executed = 0;
+  for (uint32_t i = 0; i < state_->Version.Cogs; ++i) executed += state_->Cogs[i].Executed;
+  return executed;
+}
+
+void Chip::SetPinObserver(PinObserver* observer) {
+  state_->Pins.SetObserver(observer);
+}
+
+}  // namespace simulator

@@ -1,0 +1,64 @@
+// The simulated Kestrix 2: boots a RAM image as the boot ROM does and runs it, clock by clock
+// of its 80 MHz, reporting the pins as they change and the fault that stops it, if any.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "simulator/chip_version.h"
+
+namespace simulator {
+
+struct ChipState;
+
+// A cog's instruction that the chip cannot run: the run stops there.
+struct Fault {
+  uint32_t Cog;
+  uint32_t Address;  // the instruction's address: a register, lookup or hub address
+  uint32_t Word;     // the instruction word
+  std::string Reason;
+};
+
+enum class RunEnd {
+  Limit,    // the clock reached the limit
+  Stopped,  // every cog has stopped, or waits for something that can no longer happen
+  Faulted,
+};
+
+class PinObserver {
+ public:
+  virtual ~PinObserver() = default;
+  // From clock on, the pins with bit n set in driven are driven, at the level of bit n of
+  // levels (an undriven pin's bit is 0).
+  virtual void PinsChanged(uint64_t clock, uint64_t levels, uint64_t driven) = 0;
+};
+
+class Chip {
+ public:
+  explicit Chip(const ChipVersion& version);
+  ~Chip();
+  Chip(const Chip&) = delete;
+  Chip& operator=(const Chip&) = delete;
+
+  // Hub memory is zero except the image's first length bytes (those beyond hub memory are
+  // dropped); cog 0 loads 496 longs from hub $00000 into its registers $000-$1EF and starts at
+  // register 0 at clock 0; every pin is an input.
+  void Boot(const uint8_t* image, uint32_t length);
+  // Runs until the clock reaches limit (instructions that begin before it run), every cog has
+  // stopped, or a cog faults. A later call goes on from there.
+  RunEnd Run(uint64_t limit);
+
+  uint64_t Clock() const;  // the clock the run has reached
+  const std::optional<Fault>& LastFault() const;
+  uint32_t HubLong(uint32_t address) const;  // 0 beyond hub memory
+  const ChipVersion& Version() const;
+  uint64_t InstructionsExecuted() const;
+  void SetPinObserver(PinObserver* observer);
+
+ private:
+  std::unique_ptr<ChipState> state_;
+};
+
+}  // namespace simulator

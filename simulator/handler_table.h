@@ -1,0 +1,42 @@
+// The handler of every instruction row and form, and the decoding of a word into what a cog
+// runs.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "simulator/cog.h"
+#include "simulator/decoder.h"
+
+namespace simulator {
+
+struct NamedHandler {
+  const char* Name;  // the mnemonic, as in the instruction table
+  InstructionForm Form;
+  Handler Run;
+};
+
+// The handlers of each group of instructions (ops_*.cpp).
+std::span<const NamedHandler> ArithmeticHandlers();
+std::span<const NamedHandler> LogicHandlers();
+std::span<const NamedHandler> BitHandlers();
+std::span<const NamedHandler> FieldHandlers();
+std::span<const NamedHandler> AltHandlers();
+std::span<const NamedHandler> BranchHandlers();
+std::span<const NamedHandler> HubHandlers();
+std::span<const NamedHandler> FifoHandlers();
+std::span<const NamedHandler> EventHandlers();
+std::span<const NamedHandler> SystemHandlers();
+std::span<const NamedHandler> PinHandlers();
+std::span<const NamedHandler> SmartPinHandlers();
+std::span<const NamedHandler> CordicHandlers();
+std::span<const NamedHandler> PixelHandlers();
+
+// The handler of a decoded row and form; nullptr when there is none.
+Handler HandlerOf(int16_t row, InstructionForm form);
+
+void DecodeInto(uint32_t word, Decoded& code);
+// What a cog runs when its program counter has left hub memory: a fault.
+const Decoded& RunOffMemory();
+
+}  // namespace simulator
