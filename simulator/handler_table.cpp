@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "compiler/assembler/instruction_table.h"
+#include "compiler/core/instruction_table.h"
 #include "simulator/cog_support.h"
 
 namespace simulator {

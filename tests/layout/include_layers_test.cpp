@@ -23,19 +23,10 @@ struct Layer {
 };
 
 constexpr Layer Layers[] = {
-    {"files", 0},
-    {"compiler/core", 0},
-    {"compiler/assembler", 1},
-    {"compiler/methods", 2},
-    {"compiler", 3},
-    {"builder", 4},
-    {"loader", 5},
-    {"editor", 6},
-    {"windows", 7},
-    {"romtools", 7},
-    {"ide", 8},
-    {"app", 9},
-    {"cli", 9},
+    {"files", 0},    {"compiler/core", 0}, {"compiler/assembler", 1}, {"compiler/methods", 2},
+    {"compiler", 3}, {"builder", 4},       {"simulator", 5},          {"loader", 6},
+    {"editor", 7},   {"windows", 8},       {"romtools", 8},           {"ide", 9},
+    {"app", 10},     {"cli", 10},
 };
 
 // Folders that hold no layer's code (and hidden ones and build-* folders of local builds): they

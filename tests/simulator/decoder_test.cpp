@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "compiler/assembler/instruction_table.h"
+#include "compiler/core/instruction_table.h"
 #include "simulator/handler_table.h"
 #include "tests/simulator/sim_support.h"
 
