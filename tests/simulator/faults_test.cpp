@@ -41,7 +41,7 @@ TEST(FaultsTest, EachFaultStopsTheRunWithItsReason) {
        {"  WRPIN #%00010 << 1, #0"},
        'F',
        0,
-       "not simulated: smart pin mode %00010 is not simulated"},
+       "smart pin mode %00010 is not simulated"},
       {"a pin without a smart pin",
        {"  WRPIN #%11110 << 1, #20"},
        'C',
