@@ -2,12 +2,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cli/build_command.h"
 #include "cli/exit_status.h"
 #include "cli/load_command.h"
 #include "cli/loader_commands.h"
 #include "cli/rom_command.h"
+#include "cli/sim_command.h"
 #include "cli/standard_output.h"
 
 namespace {
@@ -21,6 +23,8 @@ constexpr const char* Usage =
     "       gorsalc hardware [--port N]\n"
     "       gorsalc load [--kasm] [--port N] FILE\n"
     "       gorsalc rom compose [BOOTER] | text | laker | interpreter FILE | font [FILE]\n"
+    "       gorsalc sim [--kasm] [--hardware V] [--cycles N | --seconds S] [--serial PIN:BAUD]\n"
+    "                   [--hub ADDR:LONGS] [--vars N] [--vcd PATH] FILE\n"
     "       gorsalc --help | --version\n"
     "\n"
     "  build      build FILE's tree of objects, writing X.obj and X.TXT beside every source\n"
@@ -39,7 +43,13 @@ constexpr const char* Usage =
     "             .obj and .TXT beside it, and writes ROM; text writes ROMCODE.TXT and laker\n"
     "             ROMCODE0.ASC..ROMCODE3.ASC from ROM_Booter.obj; interpreter builds FILE and\n"
     "             writes InterpreterUnit.pas; font writes the data of FONT_8_12.BMP to FILE or\n"
-    "             standard output\n";
+    "             standard output\n"
+    "  sim        build FILE, compose its RAM image as load does and run it on a simulated chip\n"
+    "             of version V (default F) at 80 MHz until every cog stops, N clocks or S\n"
+    "             seconds pass, or Ctrl+C; print what pin 62 sends at 115,200 baud (--serial:\n"
+    "             another pin and rate), then LONGS longs from hub address ADDR (decimal or\n"
+    "             $hex) and N longs of the top object's variables; --vcd writes every pin\n"
+    "             change to PATH; a fault is reported with exit status 4\n";
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "gorsalc: %s\n%s", message.c_str(), Usage);
@@ -141,6 +151,13 @@ int Rom(int argc, char** argv) {
   return cli::RunRom(options);
 }
 
+int Sim(int argc, char** argv) {
+  cli::SimOptions options;
+  const std::string error = cli::ParseSimOptions({argv + 2, argv + argc}, options);
+  if (!error.empty()) return UsageError(error);
+  return cli::RunSim(options);
+}
+
 int RunCommand(int argc, char** argv) {
   if (argc < 2) return UsageError("no command given");
   std::string command = argv[1];
@@ -157,6 +174,7 @@ int RunCommand(int argc, char** argv) {
   if (command == "hardware") return Hardware(argc, argv);
   if (command == "load") return Load(argc, argv);
   if (command == "rom") return Rom(argc, argv);
+  if (command == "sim") return Sim(argc, argv);
   return UsageError("unknown command " + command);
 }
 

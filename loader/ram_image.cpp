@@ -15,6 +15,8 @@ constexpr uint32_t MethodAddressMask = 0x1FFFF;
 constexpr uint32_t FrameLongsShift = 24;
 constexpr uint32_t FrameLongsLimit = 255;
 constexpr uint32_t SizeUnit = 16;
+// JMP #\address: condition always, opcode %1101100, absolute (R = 0), the address in bits 19-0.
+constexpr uint32_t AbsoluteJump = 0xFD800000;
 
 uint32_t ReadLong(const uint8_t* bytes) {
   return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
@@ -35,6 +37,7 @@ uint32_t ComposeRAMBrel(const uint8_t* obj, const uint8_t* interpreter) {
   const uint32_t bodyLength = BodyLength(obj);
   const uint32_t firstMethod = ReadLong(obj + FirstMethodOffset);
   std::memset(RamImage, 0, RamImageSize);
+  WriteLong(RamImage, AbsoluteJump | InterpreterEntry);
   std::memcpy(RamImage + InterpreterAddress, interpreter, InterpreterSize);
   const uint32_t bodyEnd = ObjectAddress + bodyLength;
   WriteLong(RamImage + InterpreterAddress, bodyEnd);

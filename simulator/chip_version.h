@@ -10,6 +10,7 @@ namespace simulator {
 constexpr uint32_t ClockHz = 80'000'000;
 constexpr uint32_t MaxCogs = 16;
 constexpr uint32_t PinCount = 64;
+constexpr uint32_t MaxHubBytes = 1024 * 1024;  // the largest hub memory of any version
 
 struct ChipVersion {
   char Letter;

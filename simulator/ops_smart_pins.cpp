@@ -37,7 +37,7 @@ void Wrpin(Cog& cog, const Decoded& code) {
     if (!pins.HasSmartPin(pin) && value == 0) return true;
     if (!HasSmartPin(cog, pin)) return false;
     if (auto reason = pins.Smart(pin).SetMode(value, cog.Clock)) {
-      Fail(cog, "not simulated: " + *reason);
+      Fail(cog, *reason);
       return false;
     }
     pins.Touched(pin, cog.Clock);

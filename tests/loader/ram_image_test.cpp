@@ -61,7 +61,9 @@ TEST(RamImageTest, BrelImagePlacesInterpreterAndBody) {
   Dirty();
   EXPECT_EQ(ComposeRAMBrel(BrelObject.data(), interpreter.data()), 0x2260u);
 
-  EXPECT_TRUE(AllZero(0, 0x0E80));
+  // The first long is JMP #\$0E90, the interpreter's entry; the rest below it is zero.
+  EXPECT_EQ(Image(0, 4), Bytes("900E80FD"));
+  EXPECT_TRUE(AllZero(4, 0x0E80));
   EXPECT_EQ(Image(0x0E80, 0x0E90), Bytes("60220000 20220000 30220000 F9000000"));
   EXPECT_EQ(Image(0x0E90, 0x2220),
             std::vector<uint8_t>(interpreter.begin() + 16, interpreter.end()));
