@@ -55,6 +55,20 @@ constexpr const char* KeystrokeBenchmarks[] = {
 };
 constexpr const char* KeystrokeCounter = "per_keystroke";
 
+// The simulator's figures: simulated instructions a second, in millions, and the least its
+// target allows: one busy cog twice the real chip (2 clocks an instruction at 80 MHz), all
+// eight cogs of version F at half the real speed.
+struct RateFigure {
+  const char* Name;
+  const char* Benchmark;
+  double Minimum;
+};
+constexpr RateFigure RateFigures[] = {
+    {"sim_one_cog_mips", "BM_SimOneBusyCog", 80},
+    {"sim_eight_cogs_mips", "BM_SimEightBusyCogs", 160},
+};
+constexpr const char* RateCounter = "instructions_per_second";
+
 // The benchmark's name without what repetitions add to it.
 std::string NameOf(const benchmark::BenchmarkReporter::Run& run) {
   const benchmark::BenchmarkName& name = run.run_name;
@@ -82,6 +96,8 @@ class FigureReporter : public benchmark::ConsoleReporter {
       times_[name] = run.GetAdjustedRealTime() / perSecond * 1000;
       auto counter = run.counters.find(KeystrokeCounter);
       if (counter != run.counters.end()) keystrokes_[name] = counter->second * 1000;
+      auto rate = run.counters.find(RateCounter);
+      if (rate != run.counters.end()) rates_[name] = rate->second / 1e6;
     }
   }
 
@@ -101,6 +117,12 @@ class FigureReporter : public benchmark::ConsoleReporter {
       met = met && ratio <= figure.Target;
     }
     PrintKeystroke(figures);
+    for (const RateFigure& figure : RateFigures) {
+      auto rate = rates_.find(figure.Benchmark);
+      if (rate == rates_.end()) continue;
+      Print(figures, figure.Name, rate->second, 1);
+      met = met && rate->second >= figure.Minimum;
+    }
     std::printf("targets_met: %s\n", met ? "yes" : "no");
   }
 
@@ -122,6 +144,7 @@ class FigureReporter : public benchmark::ConsoleReporter {
 
   std::map<std::string, double> times_;
   std::map<std::string, double> keystrokes_;
+  std::map<std::string, double> rates_;
 };
 
 }  // namespace

@@ -68,7 +68,10 @@ void ChipState::RaiseFault(Cog& cog, const std::string& reason) {
     word = HubLong(cog.Here);
   }
   Failure = Fault{cog.Id, cog.Here, word, reason};
+  FaultClock = cog.Clock;
+  FaultCog = cog.Id;
   Now = cog.Clock;
+  cog.Running = false;
   RunLimit = 0;
 }
 
@@ -77,6 +80,8 @@ void ChipState::StartCog(Cog& cog, uint64_t clock, uint32_t pc, uint32_t ptra, u
   cog.Running = true;
   cog.Clock = clock;
   cog.Pc = pc;
+  // A started cog's interrupt vectors and PA, PB are zero, as its other state.
+  std::fill(cog.Reg + Ijmp3, cog.Reg + Ptra, 0);
   cog.Reg[Ptra] = ptra;
   cog.Reg[Ptrb] = ptrb;
   cog.Reg[Dira] = cog.Reg[Dirb] = cog.Reg[Outa] = cog.Reg[Outb] = 0;
@@ -118,31 +123,41 @@ Cog* ChipState::NextCog(uint64_t& limit) {
   return next;
 }
 
+// After a fault, the other cogs run up to its clock (those numbered below the faulting cog
+// through it) before the run stops.
+uint64_t ChipState::EndFor(const Cog& cog, uint64_t limit) const {
+  if (!Failure) return limit;
+  return std::min(limit, FaultClock + (cog.Id < FaultCog ? 1 : 0));
+}
+
 // Smart pins act before the cogs at the same clock.
 RunEnd ChipState::Run(uint64_t limit) {
-  while (!Failure) {
+  const RunEnd stopped = Failure ? RunEnd::Faulted : RunEnd::Stopped;
+  for (;;) {
+    const uint64_t end = Failure ? std::min(limit, FaultClock + 1) : limit;
     const uint64_t pinEvent = Pins.NextEvent();
-    uint64_t until = std::min(limit, pinEvent);
+    uint64_t until = std::min(end, pinEvent);
     Cog* next = NextCog(until);
-    if (next == nullptr) return RunEnd::Stopped;
-    if (pinEvent <= next->Clock && pinEvent < limit) {
+    if (next == nullptr) return Failure ? RunEnd::Faulted : stopped;
+    if (pinEvent <= next->Clock && pinEvent < end) {
       Now = std::max(Now, pinEvent);
       Pins.AdvanceSmartPins(pinEvent);
       UpdatePins(*this, pinEvent);
       continue;
     }
-    if (next->Clock == Never) return RunEnd::Stopped;
-    if (next->Clock >= limit) {
+    const uint64_t cogEnd = EndFor(*next, limit);
+    if (next->Clock == Never || next->Clock >= cogEnd) {
+      if (Failure) return RunEnd::Faulted;
+      if (next->Clock == Never) return RunEnd::Stopped;
       Now = std::max(Now, limit);
       return RunEnd::Limit;
     }
     Now = std::max(Now, next->Clock);
     Current = next;
     RunLimit = until;
-    RunCog(*next, RunLimit);
+    RunCog(*next, RunLimit, cogEnd);
     Current = nullptr;
   }
-  return RunEnd::Faulted;
 }
 
 }  // namespace simulator

@@ -29,8 +29,10 @@ struct ChipState {
   bool LockAllocated[LockCount] = {};
   bool LockSet[LockCount] = {};
   std::optional<Fault> Failure;
-  // The running cog stops stepping when its clock reaches this; anything that lets another cog
-  // or a pin act sooner lowers it.
+  uint64_t FaultClock = 0;  // the other cogs catch up to a fault's clock before the run stops
+  uint32_t FaultCog = 0;
+  // The running cog keeps the clock order up to this clock; anything that lets another cog or a
+  // pin act sooner lowers it.
   uint64_t RunLimit = 0;
   uint64_t Now = 0;        // the clock the run has reached
   Cog* Current = nullptr;  // the cog stepping now
@@ -55,6 +57,7 @@ struct ChipState {
 
  private:
   Cog* NextCog(uint64_t& limit);
+  uint64_t EndFor(const Cog& cog, uint64_t limit) const;
 };
 
 }  // namespace simulator

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "simulator/cordic_unit.h"
+#include "simulator/decoder.h"
 
 namespace simulator {
 
@@ -31,6 +32,10 @@ struct Decoded {
   uint8_t Extra;  // as Instruction::Extra
 };
 
+// A Decoded::Flags bit beyond the OperandFlag bits: the instruction reaches beyond its cog, so
+// it runs in the chip's clock order (docs/simulator.md, Scheduling).
+constexpr uint8_t InChipOrder = 64;
+
 // Cog register addresses.
 constexpr uint32_t RegisterCount = 512;
 constexpr uint32_t LoadedRegisters = 496;  // $000-$1EF, loaded from hub memory at start
@@ -50,6 +55,13 @@ constexpr uint32_t Outa = 0x1FC;
 constexpr uint32_t Outb = 0x1FD;
 constexpr uint32_t Ina = 0x1FE;
 constexpr uint32_t Inb = 0x1FF;
+
+// Whether an instruction's register operands include DIRA..INB, which belong to the pins.
+inline bool ReachesPins(const Decoded& code) {
+  const bool d = !(code.Flags & DImmediate) && code.D >= Dira && code.D <= Inb;
+  const bool s = !(code.Flags & SImmediate) && code.S >= Dira && code.S <= Inb;
+  return d || s || (code.R >= Dira && code.R <= Inb);
+}
 
 // Program counter values: registers, then lookup memory, then hub byte addresses.
 constexpr uint32_t LutStart = 0x200;
@@ -177,7 +189,8 @@ struct Cog {
 
 // Runs the cog's next instruction (or resumes its wait).
 void StepCog(Cog& cog);
-// Steps the cog while its clock is below limit, which the steps may lower.
-void RunCog(Cog& cog, const uint64_t& limit);
+// Steps the cog while its clock is below endLimit: in clock order while it is below orderLimit
+// (which the steps may lower), beyond it while the instructions act on the cog alone.
+void RunCog(Cog& cog, const uint64_t& orderLimit, uint64_t endLimit);
 
 }  // namespace simulator

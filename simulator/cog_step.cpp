@@ -1,6 +1,7 @@
 // The cog's instruction cycle: fetch the decoded instruction (decoding it again only when its long
 // has changed), test its condition, run it. The fast path serves a cog without prefixes, REP,
-// SKIP, interrupts or waits; the full path handles those.
+// SKIP, interrupts or waits; the full path handles those. A cog runs in the chip's clock order,
+// but ahead of it through instructions that act on the cog alone.
 #include "simulator/cog_support.h"
 #include "simulator/events.h"
 #include "simulator/handler_table.h"
@@ -141,8 +142,28 @@ void StepCog(Cog& cog) {
   Execute(cog, code);
 }
 
-void RunCog(Cog& cog, const uint64_t& limit) {
-  while (cog.Clock < limit) StepCog(cog);
+// A cog may run ahead of the chip's clock order while its next instruction acts on the cog
+// alone; prefixes that move registers could make it reach the pins.
+bool MayRunAhead(Cog& cog) {
+  constexpr uint32_t Moving = PrefixAltD | PrefixAltS | PrefixAltR | PrefixAltN | PrefixAltI;
+  if ((cog.Slow & (SlowInterrupts | SlowWaiting)) || cog.LutShared || (cog.Prefix & Moving)) {
+    return false;
+  }
+  uint32_t pc = cog.Pc;
+  if ((cog.Slow & SlowRep) && pc == cog.RepEnd) pc = cog.RepStart;
+  if (pc < LutStart) return !(Cached(cog.RegCode[pc], cog.Reg[pc]).Flags & InChipOrder);
+  if (pc < HubStart) {
+    const uint32_t at = pc - LutStart;
+    return !(Cached(cog.LutCode[at], cog.Lut[at]).Flags & InChipOrder);
+  }
+  return false;
+}
+
+void RunCog(Cog& cog, const uint64_t& orderLimit, uint64_t endLimit) {
+  while (cog.Running && cog.Clock < endLimit) {
+    if (cog.Clock >= orderLimit && !MayRunAhead(cog)) return;
+    StepCog(cog);
+  }
 }
 
 }  // namespace simulator

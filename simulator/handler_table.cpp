@@ -14,6 +14,7 @@ constexpr size_t FormCount = 3;
 
 struct Table {
   Handler Runs[FormCount][compiler::InstructionCount] = {};
+  Reach Reaches[FormCount][compiler::InstructionCount] = {};
 };
 
 int16_t RowNamed(const char* name) {
@@ -25,16 +26,24 @@ int16_t RowNamed(const char* name) {
 
 Table BuildTable() {
   Table table;
-  using Group = std::span<const NamedHandler> (*)();
-  constexpr Group Groups[] = {
-      ArithmeticHandlers, LogicHandlers,    BitHandlers,    FieldHandlers, AltHandlers,
-      BranchHandlers,     HubHandlers,      FifoHandlers,   EventHandlers, SystemHandlers,
-      PinHandlers,        SmartPinHandlers, CordicHandlers, PixelHandlers,
+  struct Group {
+    std::span<const NamedHandler> (*Handlers)();
+    bool ReachesChip;
   };
-  for (Group group : Groups) {
-    for (const NamedHandler& entry : group()) {
+  constexpr Group Groups[] = {
+      {ArithmeticHandlers, false}, {LogicHandlers, false}, {BitHandlers, false},
+      {FieldHandlers, false},      {AltHandlers, false},   {BranchHandlers, false},
+      {HubHandlers, true},         {FifoHandlers, true},   {EventHandlers, false},
+      {SystemHandlers, false},     {PinHandlers, true},    {SmartPinHandlers, true},
+      {CordicHandlers, false},     {PixelHandlers, false},
+  };
+  for (const Group& group : Groups) {
+    for (const NamedHandler& entry : group.Handlers()) {
       const int16_t row = RowNamed(entry.Name);
-      if (row != UndefinedRow) table.Runs[static_cast<size_t>(entry.Form)][row] = entry.Run;
+      if (row == UndefinedRow) continue;
+      const size_t form = static_cast<size_t>(entry.Form);
+      table.Runs[form][row] = entry.Run;
+      table.Reaches[form][row] = group.ReachesChip ? Reach::Chip : entry.Scope;
     }
   }
   return table;
@@ -60,6 +69,34 @@ Handler HandlerOf(int16_t row, InstructionForm form) {
   return Handlers().Runs[static_cast<size_t>(form)][row];
 }
 
+Reach ReachOf(int16_t row, InstructionForm form) {
+  if (row < 0 || row >= static_cast<int16_t>(compiler::InstructionCount)) return Reach::Chip;
+  return Handlers().Reaches[static_cast<size_t>(form)][row];
+}
+
+// Whether D and S of a decoded row and form are register operands, not the bits of an address.
+bool HasRegisterOperands(const Instruction& instruction) {
+  if (instruction.Row == UndefinedRow || instruction.Form != InstructionForm::Plain) return true;
+  switch (compiler::Instructions[instruction.Row].Format) {
+    case compiler::FormatJmp:
+    case compiler::FormatCall:
+    case compiler::FormatCalld:
+    case compiler::FormatLoc:
+    case compiler::FormatAug:
+      return false;
+    default:
+      return true;
+  }
+}
+
+uint8_t OrderOf(const Instruction& instruction, const Decoded& code, bool known) {
+  const Reach reach = known ? ReachOf(instruction.Row, instruction.Form) : Reach::Chip;
+  if (reach == Reach::Chip || (HasRegisterOperands(instruction) && ReachesPins(code))) {
+    return InChipOrder;
+  }
+  return 0;
+}
+
 void DecodeInto(uint32_t word, Decoded& code) {
   const Instruction instruction = DecodeWord(word);
   const Handler run = HandlerOf(instruction.Row, instruction.Form);
@@ -71,6 +108,7 @@ void DecodeInto(uint32_t word, Decoded& code) {
   code.Condition = instruction.Condition;
   code.Flags = instruction.Flags;
   code.Extra = instruction.Extra;
+  code.Flags |= OrderOf(instruction, code, run != nullptr);
 }
 
 const Decoded& RunOffMemory() {

@@ -10,13 +10,19 @@
 
 namespace simulator {
 
+// Whether an instruction acts only on its cog, or reaches hub memory, the pins, other cogs or
+// events, and so runs in the chip's clock order with the other cogs' instructions of that kind.
+enum class Reach : uint8_t { Cog, Chip };
+
 struct NamedHandler {
   const char* Name;  // the mnemonic, as in the instruction table
   InstructionForm Form;
   Handler Run;
+  Reach Scope = Reach::Cog;
 };
 
-// The handlers of each group of instructions (ops_*.cpp).
+// The handlers of each group of instructions (ops_*.cpp). Every instruction of the hub, FIFO,
+// pin and smart pin groups reaches the chip.
 std::span<const NamedHandler> ArithmeticHandlers();
 std::span<const NamedHandler> LogicHandlers();
 std::span<const NamedHandler> BitHandlers();
@@ -34,6 +40,7 @@ std::span<const NamedHandler> PixelHandlers();
 
 // The handler of a decoded row and form; nullptr when there is none.
 Handler HandlerOf(int16_t row, InstructionForm form);
+Reach ReachOf(int16_t row, InstructionForm form);
 
 void DecodeInto(uint32_t word, Decoded& code);
 // What a cog runs when its program counter has left hub memory: a fault.

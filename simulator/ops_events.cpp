@@ -114,24 +114,31 @@ constexpr const char* InterruptControlNames[] = {
 };
 
 constexpr NamedHandler Fixed[] = {
-    {"GETCT", InstructionForm::Plain, Getct},       {"WAITX", InstructionForm::Plain, Waitx},
-    {"ADDCT1", InstructionForm::Plain, Addct<1>},   {"ADDCT2", InstructionForm::Plain, Addct<2>},
-    {"ADDCT3", InstructionForm::Plain, Addct<3>},   {"SETSE1", InstructionForm::Plain, Setse<1>},
-    {"SETSE2", InstructionForm::Plain, Setse<2>},   {"SETSE3", InstructionForm::Plain, Setse<3>},
-    {"SETSE4", InstructionForm::Plain, Setse<4>},   {"SETPAT", InstructionForm::Plain, Setpat},
-    {"COGATN", InstructionForm::Plain, Cogatn},     {"SETINT1", InstructionForm::Plain, Setint<1>},
-    {"SETINT2", InstructionForm::Plain, Setint<2>}, {"SETINT3", InstructionForm::Plain, Setint<3>},
-    {"GETINT", InstructionForm::Plain, Getint},
+    {"GETCT", InstructionForm::Plain, Getct},
+    {"WAITX", InstructionForm::Plain, Waitx},
+    {"ADDCT1", InstructionForm::Plain, Addct<1>},
+    {"ADDCT2", InstructionForm::Plain, Addct<2>},
+    {"ADDCT3", InstructionForm::Plain, Addct<3>},
+    {"SETSE1", InstructionForm::Plain, Setse<1>, Reach::Chip},
+    {"SETSE2", InstructionForm::Plain, Setse<2>, Reach::Chip},
+    {"SETSE3", InstructionForm::Plain, Setse<3>, Reach::Chip},
+    {"SETSE4", InstructionForm::Plain, Setse<4>, Reach::Chip},
+    {"SETPAT", InstructionForm::Plain, Setpat, Reach::Chip},
+    {"COGATN", InstructionForm::Plain, Cogatn, Reach::Chip},
+    {"SETINT1", InstructionForm::Plain, Setint<1>, Reach::Chip},
+    {"SETINT2", InstructionForm::Plain, Setint<2>, Reach::Chip},
+    {"SETINT3", InstructionForm::Plain, Setint<3>, Reach::Chip},
+    {"GETINT", InstructionForm::Plain, Getint, Reach::Chip},
 };
 
 std::vector<NamedHandler> BuildHandlers() {
   std::vector<NamedHandler> handlers(std::begin(Fixed), std::end(Fixed));
   for (const char* name : PollWaitNames)
-    handlers.push_back({name, InstructionForm::Plain, PollOrWait});
+    handlers.push_back({name, InstructionForm::Plain, PollOrWait, Reach::Chip});
   for (const char* name : EventJumpNames)
-    handlers.push_back({name, InstructionForm::Plain, EventJump});
+    handlers.push_back({name, InstructionForm::Plain, EventJump, Reach::Chip});
   for (const char* name : InterruptControlNames) {
-    handlers.push_back({name, InstructionForm::Plain, InterruptControl});
+    handlers.push_back({name, InstructionForm::Plain, InterruptControl, Reach::Chip});
   }
   return handlers;
 }

@@ -37,8 +37,8 @@ Cog* NumberedCog(Cog& cog, uint32_t number) {
 
 // COGINIT D, S: starts cog D[3:0], or with D[4] the lowest-numbered free one (its number into a
 // register D; C = 1 when none was free). D[5] = 0: the cog loads 496 longs from hub S into its
-// registers and runs from register 0; D[5] = 1: it runs hub code at S. PTRB = S, PTRA = the
-// value of a SETQ before.
+// registers and runs from register 0; D[5] = 1: it runs hub code at S with its registers
+// cleared. PTRB = S, PTRA = the value of a SETQ before.
 void Coginit(Cog& cog, const Decoded& code) {
   const uint32_t d = DValue(cog, code);
   const uint32_t s = SValue(cog, code) & AddressMask;
@@ -52,10 +52,8 @@ void Coginit(Cog& cog, const Decoded& code) {
   SetC(cog, code, false);
   if ((d & AnyFreeCog) && !(code.Flags & DImmediate)) WriteRegister(cog, code.D, target->Id);
   const bool hub = (d & HubExecution) != 0;
-  if (!hub) {
-    if (!CheckHub(cog, s, LoadedRegisters * 4)) return;
-    for (uint32_t i = 0; i < LoadedRegisters; ++i) target->Reg[i] = chip.HubLong(s + 4 * i);
-  }
+  if (!hub && !CheckHub(cog, s, LoadedRegisters * 4)) return;
+  for (uint32_t i = 0; i < LoadedRegisters; ++i) target->Reg[i] = hub ? 0 : chip.HubLong(s + 4 * i);
   // The cog that starts itself goes on from the start clock, without this instruction's 2.
   const uint64_t start =
       cog.Clock + (hub ? HubStartDelay : LoadingStart) - (target == &cog ? 2 : 0);
@@ -177,33 +175,33 @@ void NoDebug(Cog& cog, const Decoded&) {
 }
 
 constexpr NamedHandler Handlers[] = {
-    {"COGINIT", InstructionForm::Plain, Coginit},
-    {"COGSTOP", InstructionForm::Plain, Cogstop},
-    {"COGID", InstructionForm::Plain, Cogid},
-    {"LOCKNEW", InstructionForm::Plain, Locknew},
-    {"LOCKRET", InstructionForm::Plain, Lockret},
-    {"LOCKSET", InstructionForm::Plain, LockWrite<true>},
-    {"LOCKCLR", InstructionForm::Plain, LockWrite<false>},
+    {"COGINIT", InstructionForm::Plain, Coginit, Reach::Chip},
+    {"COGSTOP", InstructionForm::Plain, Cogstop, Reach::Chip},
+    {"COGID", InstructionForm::Plain, Cogid, Reach::Chip},
+    {"LOCKNEW", InstructionForm::Plain, Locknew, Reach::Chip},
+    {"LOCKRET", InstructionForm::Plain, Lockret, Reach::Chip},
+    {"LOCKSET", InstructionForm::Plain, LockWrite<true>, Reach::Chip},
+    {"LOCKCLR", InstructionForm::Plain, LockWrite<false>, Reach::Chip},
     {"AUGS", InstructionForm::Plain, Augs},
     {"AUGD", InstructionForm::Plain, Augd},
     {"SETQ", InstructionForm::Plain, Setq<PrefixSetq>},
     {"SETQ2", InstructionForm::Plain, Setq<PrefixSetq2>},
-    {"HUBSET", InstructionForm::Plain, Hubset},
+    {"HUBSET", InstructionForm::Plain, Hubset, Reach::Chip},
     {"GETRND", InstructionForm::Plain, Getrnd},
-    {"SETLUTS", InstructionForm::Plain, Setluts},
+    {"SETLUTS", InstructionForm::Plain, Setluts, Reach::Chip},
     {"NOP", InstructionForm::Plain, Nop},
-    {"XINIT", InstructionForm::Plain, Xinit},
-    {"XZERO", InstructionForm::Plain, NoStreamer},
-    {"XCONT", InstructionForm::Plain, NoStreamer},
-    {"SETXFRQ", InstructionForm::Plain, NoStreamer},
-    {"GETXACC", InstructionForm::Plain, NoStreamer},
-    {"SETDACS", InstructionForm::Plain, NoDacs},
-    {"SETCY", InstructionForm::Plain, NoColourSpace},
-    {"SETCI", InstructionForm::Plain, NoColourSpace},
-    {"SETCQ", InstructionForm::Plain, NoColourSpace},
-    {"SETCFRQ", InstructionForm::Plain, NoColourSpace},
-    {"SETCMOD", InstructionForm::Plain, NoColourSpace},
-    {"BRK", InstructionForm::Plain, NoDebug},
+    {"XINIT", InstructionForm::Plain, Xinit, Reach::Chip},
+    {"XZERO", InstructionForm::Plain, NoStreamer, Reach::Chip},
+    {"XCONT", InstructionForm::Plain, NoStreamer, Reach::Chip},
+    {"SETXFRQ", InstructionForm::Plain, NoStreamer, Reach::Chip},
+    {"GETXACC", InstructionForm::Plain, NoStreamer, Reach::Chip},
+    {"SETDACS", InstructionForm::Plain, NoDacs, Reach::Chip},
+    {"SETCY", InstructionForm::Plain, NoColourSpace, Reach::Chip},
+    {"SETCI", InstructionForm::Plain, NoColourSpace, Reach::Chip},
+    {"SETCQ", InstructionForm::Plain, NoColourSpace, Reach::Chip},
+    {"SETCFRQ", InstructionForm::Plain, NoColourSpace, Reach::Chip},
+    {"SETCMOD", InstructionForm::Plain, NoColourSpace, Reach::Chip},
+    {"BRK", InstructionForm::Plain, NoDebug, Reach::Chip},
 };
 
 }  // namespace

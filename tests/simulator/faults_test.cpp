@@ -99,4 +99,26 @@ TEST(FaultsTest, ACogStartedLaterFaultsWithItsNumber) {
   EXPECT_EQ(chip->LastFault()->Word, 0xFD6001FFu);
 }
 
+// A cog runs ahead of the others through instructions that act on it alone; when one of them
+// faults, the others still run up to its clock, so that the pins show all they did until then.
+TEST(FaultsTest, TheOtherCogsRunUpToTheFaultsClock) {
+  auto chip = test::Booted(
+      test::Assemble({"DAT", "        ORG", "        COGINIT #1, ##@toggler",
+                      "        WAITX   ##1000", "        RET", "        ORG", "toggler DRVNOT  #0",
+                      "        WAITX   #92", "        JMP     #toggler"}));
+  struct Counter : simulator::PinObserver {
+    void PinsChanged(uint64_t clock, uint64_t levels, uint64_t) override {
+      if ((levels & 1) != last) clocks.push_back(clock);
+      last = levels & 1;
+    }
+    uint64_t last = 0;
+    std::vector<uint64_t> clocks;
+  } toggles;
+  chip->SetPinObserver(&toggles);
+  EXPECT_EQ(chip->Run(100'000), simulator::RunEnd::Faulted);
+  EXPECT_EQ(chip->Clock(), 1008u);
+  // Cog 1 starts 500 clocks after the COGINIT at clock 2 and toggles every 100 clocks.
+  EXPECT_EQ(toggles.clocks, (std::vector<uint64_t>{502, 602, 702, 802, 902, 1002}));
+}
+
 }  // namespace
