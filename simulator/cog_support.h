@@ -103,4 +103,31 @@ void WriteHub(Cog& cog, uint32_t address, uint32_t value, uint32_t bytes);
 // The chip's random number generator at the cog's clock, different for every cog and clock.
 uint32_t RandomLong(const Cog& cog);
 
+// The eight values the bit and pin instructions write into the bits they select (BITL .. BITNOT,
+// DIRL .. DRVNOT): low, high, C, !C, Z, !Z, random, or the bits inverted.
+enum class FillValue { Low, High, C, NotC, Z, NotZ, Random, Invert };
+// A long of that value for every bit; current is what the selected bits hold now. Inline, so
+// that each instruction's handler folds its constant value.
+inline uint32_t FillBits(const Cog& cog, FillValue value, uint32_t current) {
+  switch (value) {
+    case FillValue::Low:
+      return 0;
+    case FillValue::High:
+      return ~0u;
+    case FillValue::C:
+      return cog.C ? ~0u : 0;
+    case FillValue::NotC:
+      return cog.C ? 0 : ~0u;
+    case FillValue::Z:
+      return cog.Z ? ~0u : 0;
+    case FillValue::NotZ:
+      return cog.Z ? 0 : ~0u;
+    case FillValue::Random:
+      return RandomLong(cog);
+    case FillValue::Invert:
+      return ~current;
+  }
+  return 0;
+}
+
 }  // namespace simulator

@@ -16,7 +16,7 @@ uint32_t BitRange(uint32_t s) {
   return std::rotl(run, static_cast<int>(s & 31));
 }
 
-enum class BitValue { Low, High, C, NotC, Z, NotZ, Random, Invert };
+using BitValue = FillValue;
 
 // BITL .. BITNOT; WCZ gives C and Z the first bit as it was.
 template <BitValue Value>
@@ -24,33 +24,7 @@ void BitOp(Cog& cog, const Decoded& code) {
   const uint32_t d = cog.Reg[code.D];
   const uint32_t s = SValue(cog, code);
   const uint32_t mask = BitRange(s);
-  uint32_t bits = 0;
-  switch (Value) {
-    case BitValue::Low:
-      bits = 0;
-      break;
-    case BitValue::High:
-      bits = ~0u;
-      break;
-    case BitValue::C:
-      bits = cog.C ? ~0u : 0;
-      break;
-    case BitValue::NotC:
-      bits = cog.C ? 0 : ~0u;
-      break;
-    case BitValue::Z:
-      bits = cog.Z ? ~0u : 0;
-      break;
-    case BitValue::NotZ:
-      bits = cog.Z ? 0 : ~0u;
-      break;
-    case BitValue::Random:
-      bits = RandomLong(cog);
-      break;
-    case BitValue::Invert:
-      bits = ~d;
-      break;
-  }
+  const uint32_t bits = FillBits(cog, Value, d);
   const bool first = (d >> (s & 31) & 1) != 0;
   SetCZ(cog, code, first, first);
   Result(cog, code, (d & ~mask) | (bits & mask));

@@ -12,7 +12,7 @@ namespace simulator {
 
 namespace {
 
-enum class PinValue { Low, High, C, NotC, Z, NotZ, Random, Invert };
+using PinValue = FillValue;
 enum class PinTarget { Dir, Out, Float, Drive };
 
 // The pins of D: pin D[5:0] and the D[10:6] after it, wrapping within its 32-pin port.
@@ -34,33 +34,7 @@ void PinOp(Cog& cog, const Decoded& code) {
   uint32_t& dir = cog.Reg[Dira + range.Port];
   uint32_t& out = cog.Reg[Outa + range.Port];
   uint32_t& changed = Target == PinTarget::Dir ? dir : out;
-  uint32_t bits = 0;
-  switch (Value) {
-    case PinValue::Low:
-      bits = 0;
-      break;
-    case PinValue::High:
-      bits = ~0u;
-      break;
-    case PinValue::C:
-      bits = cog.C ? ~0u : 0;
-      break;
-    case PinValue::NotC:
-      bits = cog.C ? 0 : ~0u;
-      break;
-    case PinValue::Z:
-      bits = cog.Z ? ~0u : 0;
-      break;
-    case PinValue::NotZ:
-      bits = cog.Z ? 0 : ~0u;
-      break;
-    case PinValue::Random:
-      bits = RandomLong(cog);
-      break;
-    case PinValue::Invert:
-      bits = ~changed;
-      break;
-  }
+  const uint32_t bits = FillBits(cog, Value, changed);
   changed = (changed & ~range.Mask) | (bits & range.Mask);
   if (Target == PinTarget::Float) dir &= ~range.Mask;
   if (Target == PinTarget::Drive) dir |= range.Mask;
