@@ -10,6 +10,7 @@
 #include "cli/loader_commands.h"
 #include "cli/rom_command.h"
 #include "cli/sim_command.h"
+#include "cli/sim_serve.h"
 #include "cli/standard_output.h"
 
 namespace {
@@ -25,6 +26,7 @@ constexpr const char* Usage =
     "       gorsalc rom compose [BOOTER] | text | laker | interpreter FILE | font [FILE]\n"
     "       gorsalc sim [--kasm] [--hardware V] [--cycles N | --seconds S] [--serial PIN:BAUD]\n"
     "                   [--hub ADDR:LONGS] [--vars N] [--vcd PATH] FILE\n"
+    "       gorsalc sim --serve [--hardware V] [--serial PIN:BAUD]\n"
     "       gorsalc --help | --version\n"
     "\n"
     "  build      build FILE's tree of objects, writing X.obj and X.TXT beside every source\n"
@@ -49,7 +51,10 @@ constexpr const char* Usage =
     "             seconds pass, or Ctrl+C; print what pin 62 sends at 115,200 baud (--serial:\n"
     "             another pin and rate), then LONGS longs from hub address ADDR (decimal or\n"
     "             $hex) and N longs of the top object's variables; --vcd writes every pin\n"
-    "             change to PATH; a fault is reported with exit status 4\n";
+    "             change to PATH; a fault is reported with exit status 4; --serve prints the\n"
+    "             path of a pseudo-terminal and acts there as a chip of version V on a serial\n"
+    "             port: it takes downloads and runs them in real time, pin 62 (--serial: PIN)\n"
+    "             sending and pin 63 receiving at the baud rate, until SIGINT or SIGTERM\n";
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "gorsalc: %s\n%s", message.c_str(), Usage);
@@ -155,7 +160,7 @@ int Sim(int argc, char** argv) {
   cli::SimOptions options;
   const std::string error = cli::ParseSimOptions({argv + 2, argv + argc}, options);
   if (!error.empty()) return UsageError(error);
-  return cli::RunSim(options);
+  return options.Serve ? cli::ServeSim(options) : cli::RunSim(options);
 }
 
 int RunCommand(int argc, char** argv) {

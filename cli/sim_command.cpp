@@ -150,6 +150,16 @@ bool TakesValue(const std::string& option) {
   return false;
 }
 
+// The served chip runs what the host downloads, with no limit and nothing dumped.
+std::string ServeError(const SimOptions& options) {
+  if (!options.File.empty()) return "--serve takes no FILE";
+  if (options.Kasm || options.Cycles || options.HubAddress || options.Vars != 0 ||
+      !options.Vcd.empty()) {
+    return "--serve takes only --hardware and --serial";
+  }
+  return "";
+}
+
 // ---- The run.
 
 volatile std::sig_atomic_t Interrupted = 0;
@@ -234,11 +244,6 @@ void DumpVars(const simulator::Chip& chip, uint32_t base, uint32_t count) {
   }
 }
 
-void ReportFault(const simulator::Fault& fault) {
-  std::fprintf(stderr, "fault: cog %u at $%05X: $%08X: %s\n", fault.Cog, fault.Address, fault.Word,
-               fault.Reason.c_str());
-}
-
 bool WriteVcd(const std::string& path, const std::string& text) {
   const files::FileResult written =
       builder::WriteOutput(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
@@ -248,12 +253,19 @@ bool WriteVcd(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+void ReportFault(const simulator::Fault& fault) {
+  std::fprintf(stderr, "fault: cog %u at $%05X: $%08X: %s\n", fault.Cog, fault.Address, fault.Word,
+               fault.Reason.c_str());
+}
+
 std::string ParseSimOptions(const std::vector<std::string>& args, SimOptions& options) {
   bool seconds = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--kasm") {
       options.Kasm = true;
+    } else if (arg == "--serve") {
+      options.Serve = true;
     } else if (TakesValue(arg) && i + 1 < args.size()) {
       if (std::string error = Valued(arg, args[++i], options, seconds); !error.empty()) {
         return error;
@@ -266,6 +278,7 @@ std::string ParseSimOptions(const std::vector<std::string>& args, SimOptions& op
       options.File = arg;
     }
   }
+  if (options.Serve) return ServeError(options);
   if (options.File.empty()) return "no FILE given";
   if (options.Kasm && options.Vars != 0) return "--vars needs a Brel2 program, not --kasm";
   const uint64_t hubBytes = simulator::FindChipVersion(options.Hardware)->HubBytes;

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace simulator {
+struct Fault;
+}
+
 namespace cli {
 
 struct SimOptions {
@@ -20,6 +24,7 @@ struct SimOptions {
   uint32_t Vars = 0;
   std::string Vcd;  // empty: no dump
   std::string File;
+  bool Serve = false;  // the chip on a pseudo-terminal instead of a run of FILE
 };
 
 // Reads the arguments after "sim" into options; returns the usage error's message, or an empty
@@ -33,5 +38,8 @@ int RunSim(const SimOptions& options);
 // The run of the image composed in the RAM image, whose first length bytes the chip boots (for
 // a Brel2 image, the top object's variables start there), with RunSim's outputs and statuses.
 int SimulateImage(const SimOptions& options, uint32_t length);
+
+// Prints the fault line on standard error.
+void ReportFault(const simulator::Fault& fault);
 
 }  // namespace cli

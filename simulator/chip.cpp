@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "simulator/chip_state.h"
+#include "simulator/events.h"
 
 namespace simulator {
 
@@ -22,6 +23,13 @@ void Chip::Boot(const uint8_t* image, uint32_t length) {
 
 RunEnd Chip::Run(uint64_t limit) {
   return state_->Run(limit);
+}
+
+void Chip::HoldPin(uint32_t pin, bool high, uint64_t clock) {
+  ChipState& chip = *state_;
+  chip.Now = std::max(chip.Now, clock);
+  chip.Pins.Hold(pin, high);
+  UpdatePins(chip, chip.Now);
 }
 
 uint64_t Chip::Clock() const {

@@ -50,6 +50,10 @@ class Chip {
   // stopped, or a cog faults. A later call goes on from there.
   RunEnd Run(uint64_t limit);
 
+  // From clock (at least the clock the run has reached) on, the outside holds pin at level
+  // wherever nothing on the chip drives it, as a serial line does its receive pin.
+  void HoldPin(uint32_t pin, bool high, uint64_t clock);
+
   uint64_t Clock() const;  // the clock the run has reached
   const std::optional<Fault>& LastFault() const;
   uint32_t HubLong(uint32_t address) const;  // 0 beyond hub memory

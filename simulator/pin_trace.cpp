@@ -43,6 +43,12 @@ std::string SerialDecoder::Change(uint64_t clock, bool level) {
   return bytes;
 }
 
+std::string SerialDecoder::Advance(uint64_t clock) {
+  std::string bytes;
+  SampleUntil(clock, true, bytes);
+  return bytes;
+}
+
 std::string SerialDecoder::Finish(uint64_t clock) {
   std::string bytes;
   SampleUntil(clock, true, bytes);

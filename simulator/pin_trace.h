@@ -18,6 +18,8 @@ class SerialDecoder {
   explicit SerialDecoder(uint32_t baud, uint32_t clockHz = 80'000'000);
   // The pin's level changed to level at clock; returns the bytes completed up to this clock.
   std::string Change(uint64_t clock, bool level);
+  // The line has kept its level up to clock: returns the bytes completed meanwhile.
+  std::string Advance(uint64_t clock);
   // At the end of a run: the bytes still completing. A frame that has all its data bits has its
   // stop bit judged by the line's last level; a frame cut off before that is dropped.
   std::string Finish(uint64_t clock);

@@ -10,7 +10,7 @@ namespace simulator {
 namespace {
 
 // The serial receive pin: the idle host line keeps it high while nothing drives it. Every other
-// undriven pin reads low.
+// undriven pin reads low until the outside holds it.
 constexpr uint64_t IdleHighLines = uint64_t{1} << 63;
 // A smart pin's drive may change its own input: a few rounds settle any feedback.
 constexpr int SettleRounds = 4;
@@ -32,11 +32,16 @@ void PinBank::Reset(uint64_t smartPins) {
     pin.SetEnabled(false, 0);
   }
   smartActive_ = smartDriving_ = smartLevels_ = enabled_ = 0;
-  smartInput_ = IdleHighLines;
+  held_ = IdleHighLines;
+  smartInput_ = held_;
   nextEvent_ = UINT64_MAX;
   driven_ = 0;
   levels_ = 0;
-  inputs_ = IdleHighLines;
+  inputs_ = held_;
+}
+
+void PinBank::Hold(uint32_t pin, bool high) {
+  held_ = (held_ & ~Bit(pin)) | (high ? Bit(pin) : 0);
 }
 
 void PinBank::Drive(uint32_t pin, std::optional<bool> level) {
@@ -49,7 +54,7 @@ void PinBank::Drive(uint32_t pin, std::optional<bool> level) {
 uint64_t PinBank::Lines(uint64_t dirs, uint64_t outs, uint64_t& driven) const {
   driven = (dirs & ~smartActive_) | smartDriving_;
   const uint64_t levels = (outs & ~smartActive_) | (smartLevels_ & smartDriving_);
-  return (levels & driven) | (IdleHighLines & ~driven);
+  return (levels & driven) | (held_ & ~driven);
 }
 
 void PinBank::NoteNextEvent() {

@@ -28,6 +28,8 @@ class PinBank {
   // The smart pin of a pin that has one; after changing it, call Touched, then Update.
   SmartPin& Smart(uint32_t pin) { return smart_[pin]; }
   void Touched(uint32_t pin, uint64_t clock);
+  // The level the outside holds an undriven pin at (call Update after).
+  void Hold(uint32_t pin, bool high);
 
   uint64_t Inputs() const { return inputs_; }
   uint64_t Driven() const { return driven_; }
@@ -46,6 +48,7 @@ class PinBank {
   uint64_t smartLevels_ = 0;
   uint64_t enabled_ = 0;     // smart pins whose DIR is high
   uint64_t smartInput_ = 0;  // the line levels the smart pins were last given
+  uint64_t held_ = 0;        // the levels of the undriven pins
   uint64_t nextEvent_ = UINT64_MAX;
   uint64_t driven_ = 0;
   uint64_t levels_ = 0;

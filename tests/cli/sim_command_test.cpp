@@ -48,6 +48,8 @@ TEST(SimOptionsTest, UsageErrorsNameTheProblem) {
       {{"--kasm", "--vars", "3", "a"}, "--vars needs a Brel2 program, not --kasm"},
       {{"--vars", "x", "a"}, "--vars takes a number above 0"},
       {{"--fast", "a"}, "unknown or incomplete option --fast"},
+      {{"--serve", "a"}, "--serve takes no FILE"},
+      {{"--serve", "--cycles", "5"}, "--serve takes only --hardware and --serial"},
   };
   for (const ParseCase& c : cases) {
     cli::SimOptions options;

@@ -1,0 +1,256 @@
+#include "cli/sim_serve.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "loader/codecs.h"
+#include "simulator/chip.h"
+#include "simulator/pin_trace.h"
+
+namespace cli {
+
+namespace {
+
+constexpr char CheckCommand[] = "> Kest_Chk 0 0 0 0 ";
+constexpr char DownloadCommand[] = "Kest_Txt 0 0 0 0 ";
+constexpr char EndMark = '~';
+constexpr uint32_t ReceivePin = 63;
+// The chip runs in slices of 1 ms of simulated time, each paced to the wall clock.
+constexpr uint64_t SliceClocks = simulator::ClockHz / 1000;
+constexpr int FrameBits = 10;  // start bit, 8 data bits, stop bit
+constexpr int StopBit = 9;
+
+volatile std::sig_atomic_t Ended = 0;
+
+void OnEnd(int) {
+  Ended = 1;
+}
+
+std::string VersionReply(char version) {
+  return std::string("\r\nKest_Ver ") + version + "\r\n";
+}
+
+// Unpadded base64 text as bytes; characters outside the alphabet are skipped.
+std::vector<uint8_t> DecodeBase64(const std::string& text) {
+  std::vector<uint8_t> bytes;
+  uint32_t accumulator = 0;
+  int pending = 0;
+  for (char c : text) {
+    const char* found = c == 0 ? nullptr : std::strchr(loader::Base64Encoder::Alphabet, c);
+    if (found == nullptr) continue;
+    accumulator = accumulator << 6 | static_cast<uint32_t>(found - loader::Base64Encoder::Alphabet);
+    pending += 6;
+    if (pending >= 8) {
+      pending -= 8;
+      bytes.push_back(static_cast<uint8_t>(accumulator >> pending));
+    }
+  }
+  return bytes;
+}
+
+// The bytes the program sends on its transmit pin, decoded as they complete.
+class TransmitPin : public simulator::PinObserver {
+ public:
+  TransmitPin(uint32_t pin, uint32_t baud) : pin_(pin), decoder_(baud) {}
+
+  void PinsChanged(uint64_t clock, uint64_t levels, uint64_t) override {
+    const bool level = (levels >> pin_ & 1) != 0;
+    if (level != level_) sent_ += decoder_.Change(clock, level);
+    level_ = level;
+  }
+
+  // The bytes sent up to clock.
+  std::string Take(uint64_t clock) {
+    sent_ += decoder_.Advance(clock);
+    return std::exchange(sent_, std::string());
+  }
+
+ private:
+  uint32_t pin_;
+  simulator::SerialDecoder decoder_;
+  bool level_ = false;
+  std::string sent_;
+};
+
+// The host's bytes as 8N1 levels on the receive pin over simulated time, frame after frame.
+class ReceiveLine {
+ public:
+  explicit ReceiveLine(uint32_t baud) : baud_(baud) {}
+
+  void Queue(const std::string& bytes, uint64_t clock) {
+    if (pending_.empty()) start_ = std::max(start_, clock);
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  }
+
+  // The clock of the next level change, UINT64_MAX while the line idles high.
+  uint64_t NextEdge() const {
+    if (pending_.empty()) return UINT64_MAX;
+    return start_ + static_cast<uint64_t>(bit_) * simulator::ClockHz / baud_;
+  }
+
+  // The level from NextEdge on; moves past it.
+  bool TakeEdge() {
+    const uint8_t byte = pending_.front();
+    const bool level = bit_ != 0 && (bit_ == StopBit || (byte >> (bit_ - 1) & 1) != 0);
+    if (++bit_ == FrameBits) {
+      pending_.pop_front();
+      start_ += static_cast<uint64_t>(FrameBits) * simulator::ClockHz / baud_;
+      bit_ = 0;
+    }
+    return level;
+  }
+
+ private:
+  uint64_t baud_;
+  std::deque<uint8_t> pending_;
+  uint64_t start_ = 0;  // the first frame's start, then the end of the last frame
+  int bit_ = 0;         // the next edge: 0 the start bit, 1..8 the data bits, 9 the stop bit
+};
+
+class ServedChip {
+ public:
+  ServedChip(const SimOptions& options, int terminal)
+      : options_(options), terminal_(terminal), line_(options.Baud) {}
+
+  void Serve() {
+    while (!Ended) {
+      Receive(chip_ ? RunSlice() : 5);
+    }
+  }
+
+ private:
+  // Runs 1 ms of simulated time, sends what the program sent meanwhile and returns how long to
+  // wait for the host until the wall clock catches up (ms).
+  int RunSlice() {
+    const uint64_t end = clock_ + SliceClocks;
+    while (clock_ < end) {
+      const uint64_t until = std::min(end, line_.NextEdge());
+      if (chip_->Run(until) == simulator::RunEnd::Faulted) {
+        Send(transmit_->Take(chip_->Clock()));
+        ReportFault(*chip_->LastFault());
+        chip_.reset();
+        return 0;
+      }
+      clock_ = until;
+      if (line_.NextEdge() == until) chip_->HoldPin(ReceivePin, line_.TakeEdge(), until);
+    }
+    Send(transmit_->Take(clock_));
+    const auto due = started_ + std::chrono::microseconds(clock_ * 1'000'000 / simulator::ClockHz);
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+        due - std::chrono::steady_clock::now());
+    return wait.count() > 0 ? static_cast<int>(wait.count()) : 0;
+  }
+
+  void Receive(int waitMs) {
+    pollfd watch{terminal_, POLLIN, 0};
+    if (poll(&watch, 1, waitMs) <= 0) return;
+    char bytes[4096];
+    const ssize_t count = (watch.revents & POLLIN) != 0 ? read(terminal_, bytes, sizeof bytes) : -1;
+    // With the host's side closed the terminal reports a hang-up until it is opened again.
+    if (count <= 0) {
+      usleep(1000);
+      return;
+    }
+    for (ssize_t i = 0; i < count; ++i) Take(bytes[i]);
+    if (chip_ && !forLine_.empty()) line_.Queue(forLine_, clock_);
+    forLine_.clear();
+  }
+
+  // One byte from the host: a check command starts over from any state.
+  void Take(char byte) {
+    text_ += byte;
+    if (text_.size() > sizeof CheckCommand)
+      text_.erase(0, text_.size() - (sizeof CheckCommand - 1));
+    if (text_.ends_with(CheckCommand)) {
+      chip_.reset();
+      downloading_ = false;
+      forLine_.clear();
+      Send(VersionReply(options_.Hardware));
+    } else if (chip_) {
+      forLine_ += byte;
+    } else if (downloading_) {
+      if (byte == EndMark) {
+        Boot();
+      } else {
+        image_ += byte;
+      }
+    } else if (text_.ends_with(DownloadCommand)) {
+      downloading_ = true;
+      image_.clear();
+    }
+  }
+
+  void Boot() {
+    downloading_ = false;
+    const std::vector<uint8_t> image = DecodeBase64(image_);
+    chip_ = std::make_unique<simulator::Chip>(*simulator::FindChipVersion(options_.Hardware));
+    transmit_ = std::make_unique<TransmitPin>(options_.SerialPin, options_.Baud);
+    chip_->SetPinObserver(transmit_.get());
+    chip_->Boot(image.data(), static_cast<uint32_t>(image.size()));
+    line_ = ReceiveLine(options_.Baud);
+    clock_ = 0;
+    started_ = std::chrono::steady_clock::now();
+  }
+
+  void Send(const std::string& bytes) {
+    if (!bytes.empty()) (void)!write(terminal_, bytes.data(), bytes.size());
+  }
+
+  const SimOptions& options_;
+  int terminal_;
+  std::unique_ptr<simulator::Chip> chip_;
+  std::unique_ptr<TransmitPin> transmit_;
+  ReceiveLine line_;
+  uint64_t clock_ = 0;
+  std::chrono::steady_clock::time_point started_;
+  std::string text_;  // the last bytes received, to spot the commands
+  bool downloading_ = false;
+  std::string image_;    // the download's base64 text so far
+  std::string forLine_;  // bytes for the running program's receive pin
+};
+
+int OpenTerminal() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
+  // Raw from the start, so that nothing the chip sends is echoed or held back for a line end.
+  termios setting{};
+  tcgetattr(master, &setting);
+  cfmakeraw(&setting);
+  tcsetattr(master, TCSANOW, &setting);
+  return master;
+}
+
+}  // namespace
+
+int ServeSim(const SimOptions& options) {
+  const int terminal = OpenTerminal();
+  if (terminal < 0) {
+    std::fprintf(stderr, "gorsalc: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
+    return 1;
+  }
+  std::printf("%s\n", ptsname(terminal));
+  std::fflush(stdout);
+  Ended = 0;
+  std::signal(SIGINT, OnEnd);
+  std::signal(SIGTERM, OnEnd);
+  ServedChip(options, terminal).Serve();
+  close(terminal);
+  return 0;
+}
+
+}  // namespace cli
