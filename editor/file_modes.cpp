@@ -1,7 +1,5 @@
 #include "editor/file_modes.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -24,9 +22,6 @@ constexpr const char* OpenTitle = "Open File";
 constexpr const char* SelectTopTitle = "Select Top File";
 constexpr const char* NoTopFileMark = "<NoTopFile>";
 constexpr const char* RomSwitch = "-rom";
-constexpr const char* TooLargeToEdit =
-    ": the file is larger than the editor's buffer of 10,000,000 bytes";
-constexpr const char* NotARegularFile = ": not a regular file";
 constexpr const char* NotTextQuestion = " is not a text file. Open it anyway?";
 
 EditorHost* Host = nullptr;
@@ -65,20 +60,15 @@ std::string Caption() {
   return std::string(ApplicationTitle) + " - " + top + " " + files::FileNamePart(Files.FileName);
 }
 
-// The file's bytes, checked before anything of the text is touched: a folder, a device or a
-// pipe, and a file larger than the buffer are refused with the reason, as are read errors.
+// The file's bytes, read before anything of the text is touched. The read refuses what is not a
+// regular file and what is larger than the editor's buffer; a folder is named as such.
+static_assert(files::ReadLimit == EditBufferSize);
 files::FileResult ReadTextFile(const std::string& name, std::vector<uint8_t>& bytes) {
-  struct stat info;
-  if (stat(name.c_str(), &info) != 0) return {false, name + ": " + std::strerror(errno)};
-  if (S_ISDIR(info.st_mode)) return {false, name + ": " + std::strerror(EISDIR)};
-  if (!S_ISREG(info.st_mode)) return {false, name + NotARegularFile};
-  if (info.st_size > Text.TextBufSize) return {false, name + TooLargeToEdit};
-  files::FileResult read = files::ReadWholeFile(name, bytes);
-  // The file may have grown since it was measured.
-  if (read.Ok && bytes.size() > static_cast<size_t>(Text.TextBufSize)) {
-    return {false, name + TooLargeToEdit};
+  std::error_code error;
+  if (std::filesystem::is_directory(name, error)) {
+    return {false, name + ": " + std::strerror(EISDIR)};
   }
-  return read;
+  return files::ReadWholeFile(name, bytes);
 }
 
 // A NUL byte, or more control bytes (those loading drops) than others, marks a file that is not
