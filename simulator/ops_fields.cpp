@@ -41,8 +41,9 @@ void SetInstructionField(Cog& cog, const Decoded& code) {
   Result(cog, code, (cog.Reg[code.D] & ~mask) | (SValue(cog, code) << Shift & mask));
 }
 
+// An ALT instruction between SETQ or SETQ2 and its instruction passes the block length on.
 void Prefix(Cog& cog, uint32_t bits) {
-  cog.Prefix |= bits;
+  cog.Prefix |= bits | (cog.Seen & (PrefixSetq | PrefixSetq2));
   cog.Slow |= SlowPrefix;
 }
 
