@@ -9,5 +9,7 @@ constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 // A hardware or port error.
 constexpr int ExitHardwareError = 3;
+// The simulated chip faulted, or the Brel2 program it ran stopped on an error.
+constexpr int ExitFault = 4;
 
 }  // namespace cli

@@ -23,7 +23,8 @@ constexpr const char* Usage =
     "       gorsalc ports\n"
     "       gorsalc hardware [--port N]\n"
     "       gorsalc load [--kasm] [--port N] FILE\n"
-    "       gorsalc rom compose [BOOTER] | text | laker | interpreter FILE | font [FILE]\n"
+    "       gorsalc rom compose [BOOTER] | text | laker | interpreter [--bin PATH] FILE |\n"
+    "                   font [FILE]\n"
     "       gorsalc sim [--kasm] [--hardware V] [--cycles N | --seconds S] [--serial PIN:BAUD]\n"
     "                   [--hub ADDR:LONGS] [--vars N] [--vcd PATH] FILE\n"
     "       gorsalc sim --serve [--hardware V] [--serial PIN:BAUD]\n"
@@ -44,17 +45,20 @@ constexpr const char* Usage =
     "             compose builds BOOTER (default: ROM_Booter.brel2 in the library folder), its\n"
     "             .obj and .TXT beside it, and writes ROM; text writes ROMCODE.TXT and laker\n"
     "             ROMCODE0.ASC..ROMCODE3.ASC from ROM_Booter.obj; interpreter builds FILE and\n"
-    "             writes InterpreterUnit.pas; font writes the data of FONT_8_12.BMP to FILE or\n"
-    "             standard output\n"
+    "             writes InterpreterUnit.pas (--bin: also its 5,024 bytes from $0E80 to PATH,\n"
+    "             for an image that ends at $2220); font writes the data of FONT_8_12.BMP to\n"
+    "             FILE or standard output\n"
     "  sim        build FILE, compose its RAM image as load does and run it on a simulated chip\n"
     "             of version V (default F) at 80 MHz until every cog stops, N clocks or S\n"
     "             seconds pass, or Ctrl+C; print what pin 62 sends at 115,200 baud (--serial:\n"
     "             another pin and rate), then LONGS longs from hub address ADDR (decimal or\n"
     "             $hex) and N longs of the top object's variables; --vcd writes every pin\n"
-    "             change to PATH; a fault is reported with exit status 4; --serve prints the\n"
-    "             path of a pseudo-terminal and acts there as a chip of version V on a serial\n"
-    "             port: it takes downloads and runs them in real time, pin 62 (--serial: PIN)\n"
-    "             sending and pin 63 receiving at the baud rate, until SIGINT or SIGTERM\n";
+    "             change to PATH; a fault, or a Brel2 program that stopped on an error (an\n"
+    "             abort that no trap caught too), is reported with exit status 4; --serve\n"
+    "             prints the path of a pseudo-terminal and acts there as a chip of version V\n"
+    "             on a serial port: it takes downloads and runs them in real time, pin 62\n"
+    "             (--serial: PIN) sending and pin 63 receiving at the baud rate, until SIGINT\n"
+    "             or SIGTERM\n";
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "gorsalc: %s\n%s", message.c_str(), Usage);
@@ -128,14 +132,15 @@ struct RomToolName {
   cli::RomTool Tool;
   bool TakesFile;
   bool NeedsFile;
+  bool TakesImage;  // --bin PATH
 };
 
 constexpr RomToolName RomTools[] = {
-    {"compose", cli::RomTool::Compose, true, false},
-    {"text", cli::RomTool::Text, false, false},
-    {"laker", cli::RomTool::Laker, false, false},
-    {"interpreter", cli::RomTool::Interpreter, true, true},
-    {"font", cli::RomTool::Font, true, false},
+    {"compose", cli::RomTool::Compose, true, false, false},
+    {"text", cli::RomTool::Text, false, false, false},
+    {"laker", cli::RomTool::Laker, false, false, false},
+    {"interpreter", cli::RomTool::Interpreter, true, true, true},
+    {"font", cli::RomTool::Font, true, false, false},
 };
 
 int Rom(int argc, char** argv) {
@@ -149,7 +154,12 @@ int Rom(int argc, char** argv) {
   cli::RomOptions options;
   options.Tool = tool->Tool;
   for (int i = 3; i < argc; i++) {
-    if (int status = TakeOperand(argv[i], options.File); status != 0) return status;
+    if (tool->TakesImage && std::string(argv[i]) == "--bin" && i + 1 < argc) {
+      options.Image = argv[++i];
+      if (options.Image.empty()) return UsageError("--bin takes a PATH");
+    } else if (int status = TakeOperand(argv[i], options.File); status != 0) {
+      return status;
+    }
   }
   if (!tool->TakesFile && !options.File.empty()) return UsageError(name + " takes no FILE");
   if (tool->NeedsFile && options.File.empty()) return UsageError("no FILE given");

@@ -92,7 +92,7 @@ bool RunTool(const RomOptions& options) {
     case RomTool::Laker:
       return romtools::RunLakerRom();
     case RomTool::Interpreter:
-      return editor::LoadEditorFile(options.File) && romtools::RunInterpreter();
+      return editor::LoadEditorFile(options.File) && romtools::RunInterpreter(options.Image);
     case RomTool::Font:
       return romtools::Make8x12Font() && WriteFontText(options.File);
   }

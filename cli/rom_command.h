@@ -12,6 +12,8 @@ struct RomOptions {
   // compose: the booter source (empty: the library folder's); interpreter: its source; font:
   // the text file (empty: standard output).
   std::string File;
+  // interpreter: also the path of its image, the 5,024 bytes from $0E80 on (empty: none).
+  std::string Image;
 };
 
 // Exit status: 0 success, 1 compile, build or file error.

@@ -8,8 +8,10 @@
 #include "builder/build_sources.h"
 #include "cli/build_command.h"
 #include "cli/cli_loader_host.h"
+#include "cli/exit_status.h"
 #include "cli/standard_output.h"
 #include "loader/application_image.h"
+#include "loader/program_end.h"
 #include "loader/ram_image.h"
 #include "simulator/chip.h"
 #include "simulator/pin_trace.h"
@@ -18,9 +20,6 @@ namespace cli {
 
 namespace {
 
-constexpr int ExitSuccess = 0;
-constexpr int ExitBuildError = 1;
-constexpr int ExitFault = 4;
 constexpr uint32_t MaxPin = 63;
 constexpr uint32_t MaxBaud = simulator::ClockHz / 2;
 // The run goes in slices of simulated time, between which the serial output is flushed and
@@ -251,6 +250,14 @@ bool WriteVcd(const std::string& path, const std::string& text) {
   return written.Ok;
 }
 
+// A Brel2 program that the interpreter stopped on an error is reported as a fault.
+int ReportProgramEnd(const simulator::Chip& chip) {
+  const std::string error = loader::ProgramEndError(loader::ReadProgramEnd(chip));
+  if (error.empty()) return ExitSuccess;
+  std::fprintf(stderr, "gorsalc: %s\n", error.c_str());
+  return ExitFault;
+}
+
 }  // namespace
 
 void ReportFault(const simulator::Fault& fault) {
@@ -292,10 +299,10 @@ int RunSim(const SimOptions& options) {
   BuildOptions build;
   build.Kasm = options.Kasm;
   build.File = options.File;
-  if (RunBuild(build) != ExitSuccess) return ExitBuildError;
+  if (RunBuild(build) != ExitSuccess) return ExitFailure;
   CliLoaderHost host;
   const std::optional<uint32_t> length = loader::ComposeApplication(host, options.Kasm);
-  if (!length) return ExitBuildError;
+  if (!length) return ExitFailure;
   return SimulateImage(options, *length);
 }
 
@@ -310,10 +317,12 @@ int SimulateImage(const SimOptions& options, uint32_t length) {
   if (options.HubAddress) DumpHub(chip, *options.HubAddress, options.HubLongs);
   // The top object's variables follow its body, where the composed image ends.
   if (options.Vars != 0) DumpVars(chip, length, options.Vars);
-  if (!options.Vcd.empty() && !WriteVcd(options.Vcd, trace.VcdText())) return ExitBuildError;
-  if (end != simulator::RunEnd::Faulted) return ExitSuccess;
-  ReportFault(*chip.LastFault());
-  return ExitFault;
+  if (!options.Vcd.empty() && !WriteVcd(options.Vcd, trace.VcdText())) return ExitFailure;
+  if (end == simulator::RunEnd::Faulted) {
+    ReportFault(*chip.LastFault());
+    return ExitFault;
+  }
+  return options.Kasm ? ExitSuccess : ReportProgramEnd(chip);
 }
 
 }  // namespace cli

@@ -32,7 +32,8 @@ struct SimOptions {
 std::string ParseSimOptions(const std::vector<std::string>& args, SimOptions& options);
 
 // Exit status: 0 the run ended (every cog stopped, the limit, or Ctrl+C), 1 compile, build or
-// file error, 4 the chip faulted.
+// file error, 4 the chip faulted or the interpreter stopped the Brel2 program on an error (an
+// abort no trap caught among them), which is reported on standard error.
 int RunSim(const SimOptions& options);
 
 // The run of the image composed in the RAM image, whose first length bytes the chip boots (for

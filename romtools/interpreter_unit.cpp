@@ -13,10 +13,11 @@ constexpr uint32_t BytesPerLine = 16;
 
 // One line for each 16-byte block, the last one shorter when length is not a multiple of 16.
 void InsertDataLines(uint32_t length) {
+  const std::span<const uint8_t> bytes = InterpreterBytes(length);
   std::string line;
-  for (uint32_t a = InterpreterDataStart; a < length; ++a) {
-    line += HexConstant(loader::RamImage[a], 2) + ",";
-    if (a % BytesPerLine == BytesPerLine - 1) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    line += HexConstant(bytes[i], 2) + ",";
+    if ((InterpreterDataStart + i) % BytesPerLine == BytesPerLine - 1) {
       LakerString(line);
       line.clear();
     }

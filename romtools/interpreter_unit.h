@@ -4,13 +4,11 @@
 
 #include <cstdint>
 
-#include "loader/ram_image.h"
+#include "romtools/interpreter_image.h"
 
 namespace romtools {
 
 constexpr const char* InterpreterUnitName = "InterpreterUnit.pas";
-// The declaration's first element.
-constexpr uint32_t InterpreterDataStart = loader::InterpreterAddress;
 
 // Inserts the unit for the RAM image's bytes $E80..length-1 at the editor's cursor. The array's
 // upper bound is length itself, with an extra element 0, so length must be at least $E80.

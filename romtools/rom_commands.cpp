@@ -11,6 +11,7 @@
 #include "romtools/bmp_picture.h"
 #include "romtools/font_text.h"
 #include "romtools/hex_constant.h"
+#include "romtools/interpreter_image.h"
 #include "romtools/interpreter_unit.h"
 #include "romtools/laker_script.h"
 #include "romtools/rom_image.h"
@@ -67,8 +68,14 @@ bool SaveLakerFile(int m) {
   return editor::SaveEditorFile(name);
 }
 
-// The unit declares the bytes from $E80 up to the object's length, so a shorter object has none.
-bool CheckInterpreterLength(uint32_t length) {
+// The unit declares the bytes from $E80 up to the object's length, so a shorter object has none;
+// the image file holds those of an interpreter that ends where the RAM composer puts the object.
+bool CheckInterpreterLength(uint32_t length, bool image) {
+  if (image && length != InterpreterImageEnd) {
+    Host().ShowError("The interpreter image must end at " + HexConstant(InterpreterImageEnd, 4) +
+                     ", not at " + HexConstant(length, 4) + ".");
+    return false;
+  }
   if (length >= InterpreterDataStart) return true;
   Host().ShowError("The interpreter is " + HexConstant(length, 4) + " bytes long; " +
                    InterpreterUnitName + " needs at least " + HexConstant(InterpreterDataStart, 4) +
@@ -117,12 +124,13 @@ bool RunLakerRom() {
   return saved;
 }
 
-bool RunInterpreter() {
+bool RunInterpreter(const std::string& imagePath) {
   if (!editor::Compile(builder::SearchCurrent, KasmProgram)) return false;
   const uint32_t length = Interface.ObjLength;
-  if (!CheckInterpreterLength(length)) return false;
+  if (!CheckInterpreterLength(length, !imagePath.empty())) return false;
   loader::ComposeRAMRaw(Interface.Obj, length);
   if (!NewFile()) return false;
+  if (!imagePath.empty() && !Shown(WriteInterpreterImage(imagePath))) return false;
   const std::string name = WorkingPath(InterpreterUnitName);
   editor::SetFilename(name);
   InsertInterpreterUnit(length);

@@ -18,8 +18,9 @@ bool RunMapRom();
 // left in the editor.
 bool RunLakerRom();
 // Compose Interpreter: builds the current file as a KASM2-only program and writes
-// "InterpreterUnit.pas" in the working directory.
-bool RunInterpreter();
+// "InterpreterUnit.pas" in the working directory; with imagePath, first the interpreter's 5,024
+// bytes from $0E80 on to imagePath, for an object that ends at $2220 only.
+bool RunInterpreter(const std::string& imagePath = {});
 // Make 8x12 Font File: the data text of "FONT_8_12.BMP" in the working directory, left in the
 // editor unsaved.
 bool Make8x12Font();

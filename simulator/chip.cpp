@@ -54,6 +54,23 @@ uint64_t Chip::InstructionsExecuted() const {
   return executed;
 }
 
+void Chip::CountExecutions(uint32_t cog, uint32_t address) {
+  for (uint32_t i = 0; i < state_->Version.Cogs; ++i) {
+    Cog& each = state_->Cogs[i];
+    each.Slow &= ~SlowCounting;
+    each.CountedRuns = 0;
+    if (i != cog) continue;
+    each.Slow |= SlowCounting;
+    each.CountedAddress = address;
+  }
+}
+
+uint64_t Chip::CountedExecutions() const {
+  uint64_t runs = 0;
+  for (uint32_t i = 0; i < state_->Version.Cogs; ++i) runs += state_->Cogs[i].CountedRuns;
+  return runs;
+}
+
 void Chip::SetPinObserver(PinObserver* observer) {
   state_->Pins.SetObserver(observer);
 }

@@ -59,6 +59,12 @@ class Chip {
   uint32_t HubLong(uint32_t address) const;  // 0 beyond hub memory
   const ChipVersion& Version() const;
   uint64_t InstructionsExecuted() const;
+  // From now on counts how often cog runs the instruction at address (a register, lookup or hub
+  // address, as in Fault), across restarts of the cog, in place of any count before; a
+  // condition that is not met still counts as a run, a SKIP that passes over it does not. Only
+  // the counting cog leaves the fast path: a chip that counts nothing runs at full speed.
+  void CountExecutions(uint32_t cog, uint32_t address);
+  uint64_t CountedExecutions() const;  // 0 when nothing is counted
   void SetPinObserver(PinObserver* observer);
 
  private:

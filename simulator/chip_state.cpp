@@ -16,7 +16,7 @@ void ResetCog(Cog& cog, uint64_t clock) {
   cog.Depth = 0;
   cog.Prefix = 0;
   cog.Seen = 0;
-  cog.Slow = 0;
+  cog.Slow &= SlowCounting;  // a count goes on across restarts
   cog.SkipPattern = 0;
   cog.Piv = 0;
   cog.PixMode = 0;

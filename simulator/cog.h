@@ -78,6 +78,7 @@ enum SlowReason : uint32_t {
   SlowSkip = 4,        // a SKIP pattern is active
   SlowInterrupts = 8,  // an interrupt has a source or is triggered
   SlowWaiting = 16,    // the cog waits for an event
+  SlowCounting = 32,   // the cog counts the runs of one instruction
 };
 
 // Prefixes that act on the following instruction.
@@ -185,6 +186,9 @@ struct Cog {
   FifoState Fifo;
   CordicUnit Cordic;
   bool LutShared = false;  // SETLUTS: the neighbour's lookup writes reach this cog's too
+
+  uint32_t CountedAddress = 0;  // while SlowCounting: the instruction whose runs are counted
+  uint64_t CountedRuns = 0;
 };
 
 // Runs the cog's next instruction (or resumes its wait).

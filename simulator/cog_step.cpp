@@ -117,6 +117,11 @@ void ApplyPrefixes(Cog& cog, Decoded& code) {
   cog.Prefix = prefix & ~cog.Seen & ~PrefixOnce;
 }
 
+// Out of line: inlined, even this test changes how the compiler lays out the fast path.
+[[gnu::noinline]] void CountRun(Cog& cog) {
+  if (cog.Here == cog.CountedAddress) ++cog.CountedRuns;
+}
+
 void SlowStep(Cog& cog) {
   if (cog.Slow & SlowWaiting) return ResumeWait(cog);
   const bool held = cog.Prefix != 0 || (cog.Slow & (SlowRep | SlowSkip));
@@ -125,6 +130,8 @@ void SlowStep(Cog& cog) {
   const Decoded& fetched = Fetch(cog);
   ++cog.Executed;
   if ((cog.Slow & SlowSkip) && Skipped(cog)) return;
+  if (cog.Slow & SlowCounting) [[unlikely]]
+    CountRun(cog);
   if (cog.Prefix == 0 || (fetched.Flags & Augment)) return Execute(cog, fetched);
   Decoded code = fetched;
   ApplyPrefixes(cog, code);

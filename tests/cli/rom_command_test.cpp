@@ -1,5 +1,5 @@
 // gorsalc rom, run as a user would from a working folder: the files each tool writes, its
-// errors and its usage.
+// errors and its usage; and the interpreter image the build writes into the library folder.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +10,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "compiler/core/compiler_interface.h"
+#include "files/file_io.h"
+#include "files/source_text.h"
 #include "tests/cli/gorsalc_outcome.h"
+#include "tests/compiler/compile_support.h"
 
 namespace {
 
@@ -164,6 +168,63 @@ TEST_F(RomCommandTest, InterpreterWritesItsUnit) {
   EXPECT_TRUE(fs::exists(dir_ / "src/interpreter.obj"));
 }
 
+// --bin writes the 5,024 bytes $0E80..$221F before the unit, and only of an image that ends at
+// $2220; a refused image or one that cannot be written leaves neither file.
+TEST_F(RomCommandTest, InterpreterImageHoldsTheBytesFromE80To2220) {
+  struct ImageCase {
+    const char* Name;
+    const char* Source;
+    const char* Image;  // relative to the test folder
+    int Status;
+    std::string Err;
+  };
+  const ImageCase cases[] = {
+      {"an image that ends at $2220",
+       "DAT\n        ORGH    $E80\n        BYTE    1, 2, 3\n        ORGH    $221F\n"
+       "        BYTE    $FF\n",
+       "lib/image.bin", 0, ""},
+      {"an image that ends before $2220", "DAT\n        ORGH    $FE0\n        LONG    7\n",
+       "lib/image.bin", 1, "gorsalc: The interpreter image must end at $2220, not at $1000.\n"},
+      {"an image that ends after $2220", "DAT\n        ORGH    $2220\n        LONG    7\n",
+       "lib/image.bin", 1, "gorsalc: The interpreter image must end at $2220, not at $2240.\n"},
+      {"a folder that does not exist", "DAT\n        ORGH    $2220\n", "none/image.bin", 1,
+       "gorsalc: " + (dir_ / "none/image.bin").string() + ": No such file or directory\n"},
+  };
+  fs::create_directories(dir_ / "lib");
+  for (const ImageCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto source = Write("src/interpreter.brel2", c.Source);
+    const fs::path image = dir_ / c.Image;
+    Outcome run = Gorsalc("rom interpreter --bin " + image.string() + " " + source.string());
+    EXPECT_EQ(run.Status, c.Status);
+    EXPECT_EQ(run.Err, c.Err);
+    EXPECT_EQ(fs::exists(image), c.Status == 0);
+    EXPECT_EQ(fs::exists(dir_ / "work/InterpreterUnit.pas"), c.Status == 0);
+    if (c.Status == 0) {
+      EXPECT_TRUE(ReadText(image) ==
+                  std::string("\x01\x02\x03", 3) + std::string(5020, '\0') + "\xFF");
+    }
+    fs::remove(image);
+    fs::remove(dir_ / "work/InterpreterUnit.pas");
+  }
+}
+
+// The library folder's image is built from the library's interpreter source: the bytes from
+// $0E80 on of that source compiled as a KASM2 program.
+TEST(LibraryInterpreterTest, ImageIsTheCompiledSourceFromE80On) {
+  std::vector<uint8_t> source;
+  ASSERT_TRUE(files::ReadWholeFile(LIBRARY_DIR "/Brel2_Interpreter.brel2", source).Ok);
+  files::CleanLoadedText(source);
+  ASSERT_FALSE(test::Compile(std::string(source.begin(), source.end()), 1));
+  const auto& ci = compiler::Interface;
+  ASSERT_EQ(ci.ObjLength, 0x2220u);
+  const std::string compiled(ci.Obj + 0x0E80, ci.Obj + 0x2220);
+  const std::string image =
+      ReadText(fs::path(GORSALC_PATH).parent_path() / "Brel2_Interpreter.bin");
+  EXPECT_EQ(image.size(), 5024u);
+  EXPECT_TRUE(image == compiled);
+}
+
 TEST_F(RomCommandTest, FontWritesToTheFileOrStandardOutput) {
   Outcome run = Gorsalc("rom font");
   EXPECT_EQ(run.Status, 1);
@@ -192,6 +253,9 @@ TEST_F(RomCommandTest, WrongUsage) {
       {"rom interpreter", "gorsalc: no FILE given\n"},
       {"rom compose a b", "gorsalc: more than one FILE given\n"},
       {"rom font --out x", "gorsalc: unknown or incomplete option --out\n"},
+      {"rom compose --bin x", "gorsalc: unknown or incomplete option --bin\n"},
+      {"rom interpreter x --bin", "gorsalc: unknown or incomplete option --bin\n"},
+      {"rom interpreter --bin '' x", "gorsalc: --bin takes a PATH\n"},
   };
   for (const auto& [arguments, message] : cases) {
     SCOPED_TRACE(arguments);

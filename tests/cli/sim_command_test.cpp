@@ -218,47 +218,111 @@ TEST_F(SimCommandTest, DumpsFaultsAndLimits) {
   EXPECT_NE(run.Err.find("error: "), std::string::npos) << run.Err;
 }
 
-// Runs the simulation of the composed image in this process with standard output into a file,
-// and returns what it wrote.
+// Runs the simulation of the composed image in this process with standard output and standard
+// error into one file, and returns what they wrote there, in order.
 std::string SimulateCapturingOutput(const cli::SimOptions& options, uint32_t length, int& status,
                                     const fs::path& file) {
   std::fflush(stdout);
-  const int saved = dup(STDOUT_FILENO);
+  std::fflush(stderr);
+  const int savedOut = dup(STDOUT_FILENO);
+  const int savedErr = dup(STDERR_FILENO);
   const int out = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   dup2(out, STDOUT_FILENO);
+  dup2(out, STDERR_FILENO);
   close(out);
   status = cli::SimulateImage(options, length);
   std::fflush(stdout);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
+  std::fflush(stderr);
+  dup2(savedOut, STDOUT_FILENO);
+  dup2(savedErr, STDERR_FILENO);
+  close(savedOut);
+  close(savedErr);
   return ReadText(file);
+}
+
+// Composes the Brel2 program of a top object with two variables behind the interpreter that the
+// lines after its four longs at $0E80 make; the image's length.
+uint32_t ComposeBehind(const std::vector<std::string>& interpreterCode) {
+  std::vector<std::string> lines = {"DAT", "        ORGH    $0E80", "        LONG    0, 0, 0, 0"};
+  lines.insert(lines.end(), interpreterCode.begin(), interpreterCode.end());
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r";
+  EXPECT_FALSE(test::Compile(text, 1));
+  const uint8_t* code = compiler::Interface.Obj + loader::InterpreterAddress;
+  const std::vector<uint8_t> interpreter(code, code + loader::InterpreterSize);
+  EXPECT_FALSE(test::Compile(test::Lines({"VAR", "  LONG a, b", "PUB go"}), 0));
+  return loader::ComposeRAMBrel(compiler::Interface.Obj, interpreter.data());
 }
 
 // An interpreter whose entry writes two variables of the top object: the image's first long
 // must jump there, and the variables follow the object's body.
 TEST_F(SimCommandTest, ABrel2ImageStartsTheInterpreterAndShowsTheVariables) {
-  ASSERT_FALSE(test::Compile(test::Lines({
-                                 "DAT",
-                                 "        ORGH    $0E80",
-                                 "        LONG    0, 0, 0, 0",
-                                 "        RDLONG  $100, ##$0E80",
-                                 "        WRLONG  ##-5, $100",
-                                 "        ADD     $100, #4",
-                                 "        WRLONG  #7, $100",
-                                 "        COGID   $101",
-                                 "        COGSTOP $101",
-                             }),
-                             1));
-  const uint8_t* code = compiler::Interface.Obj + loader::InterpreterAddress;
-  const std::vector<uint8_t> interpreter(code, code + loader::InterpreterSize);
-  ASSERT_FALSE(test::Compile(test::Lines({"VAR", "  LONG a, b", "PUB go"}), 0));
-  const uint32_t length = loader::ComposeRAMBrel(compiler::Interface.Obj, interpreter.data());
-
+  const uint32_t length = ComposeBehind({
+      "        RDLONG  $100, ##$0E80",
+      "        WRLONG  ##-5, $100",
+      "        ADD     $100, #4",
+      "        WRLONG  #7, $100",
+      "        COGID   $101",
+      "        COGSTOP $101",
+  });
   cli::SimOptions options;
   options.Vars = 3;
   int status = -1;
   EXPECT_EQ(SimulateCapturingOutput(options, length, status, dir_ / "out.txt"),
             "var[0] = -5 ($FFFFFFFB)\nvar[1] = 7 ($00000007)\nvar[2] = 0 ($00000000)\n");
+  EXPECT_EQ(status, 0);
+}
+
+// An interpreter that leaves a status, a value and a bytecode address in the status block and
+// stops its cog: after the dumps, each error ending is reported as a fault.
+TEST_F(SimCommandTest, HowTheProgramEndedFollowsTheDumps) {
+  struct EndCase {
+    uint32_t Status;
+    std::string Reported;  // after the variable's line
+    int Exit;
+  };
+  const EndCase cases[] = {
+      {1, "", 0},
+      {2, "gorsalc: the program aborted with -3 ($FFFFFFFD)\n", 4},
+      {3, "gorsalc: the program stopped: stack overflow at $0A2F4\n", 4},
+      {4, "gorsalc: the program stopped: call through a method pointer to no method at $0A2F4\n",
+       4},
+      {5, "gorsalc: the program stopped: write to a cog register the interpreter keeps at $0A2F4\n",
+       4},
+      {6, "gorsalc: the program stopped: undefined bytecode at $0A2F4\n", 4},
+      {9,
+       "gorsalc: the program stopped: the status long at $00E70 holds 9, which names no ending\n",
+       4},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.Status);
+    const uint32_t length = ComposeBehind({
+        "        WRLONG  ##-3, ##$0E74",
+        "        WRLONG  ##$A2F4, ##$0E78",
+        "        WRLONG  #" + std::to_string(c.Status) + ", ##$0E70",
+        "        COGID   $100",
+        "        COGSTOP $100",
+    });
+    cli::SimOptions options;
+    options.Vars = 1;
+    int status = -1;
+    EXPECT_EQ(SimulateCapturingOutput(options, length, status, dir_ / "out.txt"),
+              "var[0] = 0 ($00000000)\n" + c.Reported);
+    EXPECT_EQ(status, c.Exit);
+  }
+  // Still running at the limit, the program has no ending to report; the status block of a
+  // KASM2 program is none.
+  const uint32_t endless = ComposeBehind({"loop    JMP     #loop"});
+  cli::SimOptions limited;
+  limited.Cycles = 1000;
+  int status = -1;
+  EXPECT_EQ(SimulateCapturingOutput(limited, endless, status, dir_ / "out.txt"), "");
+  EXPECT_EQ(status, 0);
+  const uint32_t stopped = ComposeBehind(
+      {"        WRLONG  #6, ##$0E70", "        COGID   $100", "        COGSTOP $100"});
+  cli::SimOptions kasm;
+  kasm.Kasm = true;
+  EXPECT_EQ(SimulateCapturingOutput(kasm, stopped, status, dir_ / "out.txt"), "");
   EXPECT_EQ(status, 0);
 }
 

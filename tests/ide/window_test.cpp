@@ -56,11 +56,6 @@ constexpr const char* BrelSource = "PUB main\r\n  repeat\r\n";
 
 // The Run commands' hardware step: no chip answers, since every COM port is isolated.
 constexpr const char* NoHardware = "Gorsal: No hardware found on COM1 through COM9. [OK]";
-// The Brel2 commands stop before it: no interpreter ships in the library folder yet.
-std::string MissingInterpreter() {
-  return "Gorsal: The Brel2 interpreter " + QCoreApplication::applicationDirPath().toStdString() +
-         "/Brel2_Interpreter.bin is missing. [OK]";
-}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -659,7 +654,7 @@ TEST_F(WindowTest, RunCommandsCompile) {
        false,
        false,
        Qt::ControlModifier | Qt::Key_F10,
-       {{MissingInterpreter(), QMessageBox::Ok}},
+       {},
        true,
        BrelSource},
       {"Ctrl+F10 does nothing without a top file",

@@ -109,7 +109,7 @@ TEST_F(RomCommandsTest, CancelInTheSavePromptEndsEachCommand) {
       {"Compose ROM", [] { return romtools::RunComposeRom(); }, {"ROM", "bin/ROM_Booter.obj"}},
       {"Generate Text ROM", romtools::RunMapRom, {"ROM", "ROMCODE.TXT"}},
       {"Generate Laker ROM", romtools::RunLakerRom, {"ROMCODE0.ASC"}},
-      {"Compose Interpreter", romtools::RunInterpreter, {"InterpreterUnit.pas"}},
+      {"Compose Interpreter", [] { return romtools::RunInterpreter(); }, {"InterpreterUnit.pas"}},
       {"Make 8x12 Font File", romtools::Make8x12Font, {}},
   };
   Write("bin/ROM_Booter.brel2", HighBooter);
