@@ -41,11 +41,18 @@ constexpr const char* MixProgram =
     "  y := x * x\r";
 
 constexpr uint32_t DispatchCog = 0;
-constexpr uint32_t DispatchAddress = 0x000;
+// Every dispatch of a bytecode starts with this fetch, wherever it stands in the interpreter.
+constexpr const char* DispatchFetch = "DAT\r  ORG\r  RFBYTE $1EF\r";
 constexpr uint64_t RunClocks = 8'000'000;
-// Register $000 runs once before the interpreter does: the booted image's first long, which
-// jumps to the interpreter's entry.
-constexpr uint64_t BootJumps = 1;
+
+// The word of the fetch instruction, assembled; 0 with error set when it does not assemble.
+uint32_t DispatchWord(std::string& error) {
+  error = bench::CompileText(DispatchFetch, 1);
+  if (!error.empty()) return 0;
+  uint32_t word = 0;
+  for (int i = 3; i >= 0; --i) word = word << 8 | compiler::Interface.Obj[i];
+  return word;
+}
 
 // Composes the program behind the interpreter in the RAM image; the image's length, or 0 with
 // the reason in error.
@@ -73,6 +80,8 @@ std::string RunError(const simulator::Chip& chip, simulator::RunEnd end) {
 
 void BM_InterpreterMix(benchmark::State& state) {
   std::string error;
+  const uint32_t fetch = DispatchWord(error);
+  if (!error.empty()) return state.SkipWithError(error.c_str());
   const uint32_t length = ComposeMix(error);
   if (length == 0) return state.SkipWithError(error.c_str());
   uint64_t bytecodes = 0;
@@ -80,13 +89,13 @@ void BM_InterpreterMix(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     simulator::Chip chip(*simulator::FindChipVersion('F'));
-    chip.CountExecutions(DispatchCog, DispatchAddress);
+    chip.CountInstructionWord(DispatchCog, fetch);
     chip.Boot(loader::RamImage, length);
     state.ResumeTiming();
     const simulator::RunEnd end = chip.Run(RunClocks);
     error = RunError(chip, end);
     if (!error.empty()) return state.SkipWithError(error.c_str());
-    bytecodes = chip.CountedExecutions() - BootJumps;
+    bytecodes = chip.CountedExecutions();
     clocks = chip.Clock();
   }
   state.counters["bytecodes"] = static_cast<double>(bytecodes);

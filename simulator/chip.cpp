@@ -55,13 +55,22 @@ uint64_t Chip::InstructionsExecuted() const {
 }
 
 void Chip::CountExecutions(uint32_t cog, uint32_t address) {
+  Count(cog, address, false);
+}
+
+void Chip::CountInstructionWord(uint32_t cog, uint32_t word) {
+  Count(cog, word, true);
+}
+
+void Chip::Count(uint32_t cog, uint32_t key, bool words) {
   for (uint32_t i = 0; i < state_->Version.Cogs; ++i) {
     Cog& each = state_->Cogs[i];
     each.Slow &= ~SlowCounting;
     each.CountedRuns = 0;
     if (i != cog) continue;
     each.Slow |= SlowCounting;
-    each.CountedAddress = address;
+    each.CountWords = words;
+    (words ? each.CountedWord : each.CountedAddress) = key;
   }
 }
 

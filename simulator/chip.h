@@ -64,10 +64,14 @@ class Chip {
   // condition that is not met still counts as a run, a SKIP that passes over it does not. Only
   // the counting cog leaves the fast path: a chip that counts nothing runs at full speed.
   void CountExecutions(uint32_t cog, uint32_t address);
+  // The same for every instruction of cog whose word is word, wherever it stands.
+  void CountInstructionWord(uint32_t cog, uint32_t word);
   uint64_t CountedExecutions() const;  // 0 when nothing is counted
   void SetPinObserver(PinObserver* observer);
 
  private:
+  void Count(uint32_t cog, uint32_t key, bool words);
+
   std::unique_ptr<ChipState> state_;
 };
 

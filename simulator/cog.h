@@ -187,7 +187,9 @@ struct Cog {
   CordicUnit Cordic;
   bool LutShared = false;  // SETLUTS: the neighbour's lookup writes reach this cog's too
 
-  uint32_t CountedAddress = 0;  // while SlowCounting: the instruction whose runs are counted
+  uint32_t CountedAddress = 0;  // while SlowCounting: the instruction whose runs are counted,
+  uint32_t CountedWord = 0;     // or with CountWords every instruction of this word
+  bool CountWords = false;
   uint64_t CountedRuns = 0;
 };
 

@@ -118,8 +118,10 @@ void ApplyPrefixes(Cog& cog, Decoded& code) {
 }
 
 // Out of line: inlined, even this test changes how the compiler lays out the fast path.
-[[gnu::noinline]] void CountRun(Cog& cog) {
-  if (cog.Here == cog.CountedAddress) ++cog.CountedRuns;
+[[gnu::noinline]] void CountRun(Cog& cog, const Decoded& code) {
+  if (cog.CountWords ? code.Word == cog.CountedWord : cog.Here == cog.CountedAddress) {
+    ++cog.CountedRuns;
+  }
 }
 
 void SlowStep(Cog& cog) {
@@ -131,7 +133,7 @@ void SlowStep(Cog& cog) {
   ++cog.Executed;
   if ((cog.Slow & SlowSkip) && Skipped(cog)) return;
   if (cog.Slow & SlowCounting) [[unlikely]]
-    CountRun(cog);
+    CountRun(cog, fetched);
   if (cog.Prefix == 0 || (fetched.Flags & Augment)) return Execute(cog, fetched);
   Decoded code = fetched;
   ApplyPrefixes(cog, code);

@@ -78,6 +78,19 @@ TEST(ExecutionCountTest, CountsTheRunsOfOneInstructionOfOneCog) {
   }
 }
 
+// Every instruction of one word: ADD total, #1 stands at $004 (5 runs), $007 (1) and $00A (3);
+// the skipped one at $008 and the conditional one at $00B have other words or do not run.
+TEST(ExecutionCountTest, CountsEveryInstructionOfOneWord) {
+  const std::vector<uint8_t> image = test::Assemble(CountedProgram);
+  uint32_t word = 0;
+  for (int i = 3; i >= 0; --i) word = word << 8 | image[4 * 0x004 + i];
+  simulator::Chip chip(*simulator::FindChipVersion('F'));
+  chip.CountInstructionWord(0, word);
+  chip.Boot(image.data(), static_cast<uint32_t>(image.size()));
+  ASSERT_EQ(chip.Run(100'000), simulator::RunEnd::Stopped);
+  EXPECT_EQ(chip.CountedExecutions(), 9u);
+}
+
 // Only the last instruction armed is counted, from zero.
 TEST(ExecutionCountTest, CountingAgainReplacesTheCount) {
   const std::vector<uint8_t> image = test::Assemble(CountedProgram);
