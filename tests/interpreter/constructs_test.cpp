@@ -512,17 +512,17 @@ TEST_F(ExamplesTest, MorseLightsItsLed) {
   EXPECT_TRUE(end.Driven && end.High) << run.Summary();
 }
 
-// With a dot of 1,000 loop passes instead of 4,000,000, the run reaches the "O": the "S" flashes
+// With a dot of 1,000 loop passes instead of 19,230, the run reaches the "O": the "S" flashes
 // three dots a dot apart, then after a letter gap of three dots the "O" starts with a dash of
 // three dots.
 TEST_F(ExamplesTest, MorseFlashesSInDotsAndOInDashes) {
-  const std::string dotTicks = "DOT_TICKS = 4_000_000";
+  const std::string dotTicks = "DOT_LOOPS = 19_230";
   std::vector<std::string> lines = ExampleLines("morse.brel2");
   bool shortened = false;
   for (std::string& line : lines) {
     const size_t at = line.find(dotTicks);
     if (at == std::string::npos) continue;
-    line.replace(at, dotTicks.size(), "DOT_TICKS = 1_000");
+    line.replace(at, dotTicks.size(), "DOT_LOOPS = 1_000");
     shortened = true;
   }
   ASSERT_TRUE(shortened) << "morse.brel2 no longer defines " << dotTicks;
