@@ -254,6 +254,16 @@ uint32_t ComposeBehind(const std::vector<std::string>& interpreterCode) {
   return loader::ComposeRAMBrel(compiler::Interface.Obj, interpreter.data());
 }
 
+// The library folder's interpreter runs a Brel2 program: a REPEAT FROM loop summing into VAR.
+TEST_F(SimCommandTest, RunsABrel2ProgramBehindTheLibraryInterpreter) {
+  const fs::path program =
+      Write("sum.brel2", {"VAR", "  LONG total, last", "PUB go | i", "  REPEAT i FROM 1 TO 10",
+                          "    total += i", "  last := i"});
+  const Outcome run = Sim("--vars 2 " + program.string());
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "var[0] = 55 ($00000037)\nvar[1] = 11 ($0000000B)\n");
+}
+
 // An interpreter whose entry writes two variables of the top object: the image's first long
 // must jump there, and the variables follow the object's body.
 TEST_F(SimCommandTest, ABrel2ImageStartsTheInterpreterAndShowsTheVariables) {
