@@ -41,7 +41,9 @@ int RunLoad(const LoadOptions& options) {
   if (!length.has_value()) return ExitFailure;
   loader::LoaderHostScope scope(host);
   loader::Link.ComPort = options.Port;
-  return Download(*length);
+  const int status = Download(*length);
+  if (status != ExitSuccess || !options.Monitor) return status;
+  return RunMonitor({loader::Link.ComPort, options.Baud});
 }
 
 }  // namespace cli

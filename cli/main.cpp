@@ -8,6 +8,7 @@
 #include "cli/exit_status.h"
 #include "cli/load_command.h"
 #include "cli/loader_commands.h"
+#include "cli/monitor_command.h"
 #include "cli/rom_command.h"
 #include "cli/sim_command.h"
 #include "cli/sim_serve.h"
@@ -22,7 +23,8 @@ constexpr const char* Usage =
     "usage: gorsalc build [--kasm] [--top TOPFILE] [--listing PATH] [--doc PATH] FILE\n"
     "       gorsalc ports\n"
     "       gorsalc hardware [--port N]\n"
-    "       gorsalc load [--kasm] [--port N] FILE\n"
+    "       gorsalc load [--kasm] [--port N] [--monitor [--baud B]] FILE\n"
+    "       gorsalc monitor [--port N] [--baud B]\n"
     "       gorsalc rom compose [BOOTER] | text | laker | interpreter [--bin PATH] FILE |\n"
     "                   font [FILE]\n"
     "       gorsalc sim [--kasm] [--hardware V] [--cycles N | --seconds S] [--serial PIN:BAUD]\n"
@@ -40,7 +42,11 @@ constexpr const char* Usage =
     "  hardware   search the chip, from COM N (default 1) on, and show its version\n"
     "  load       build FILE, compose its RAM image (--kasm: the KASM2 program alone; otherwise\n"
     "             the Brel2 program behind the interpreter, also written to X.BIN) and download\n"
-    "             it, searching the chip from COM N (default 1) on\n"
+    "             it, searching the chip from COM N (default 1) on; --monitor then goes on\n"
+    "             into the monitor on the port the chip was found on\n"
+    "  monitor    standard input to COM N (default 1) at B baud (default 115,200) and the\n"
+    "             port to standard output; a terminal is in raw mode meanwhile and Ctrl+]\n"
+    "             ends it, as does the end of standard input\n"
     "  rom        the ROM tools, writing their files in the working folder, CR LF line ends:\n"
     "             compose builds BOOTER (default: ROM_Booter.brel2 in the library folder), its\n"
     "             .obj and .TXT beside it, and writes ROM; text writes ROMCODE.TXT and laker\n"
@@ -110,21 +116,52 @@ int Hardware(int argc, char** argv) {
   return cli::RunHardware(port);
 }
 
+// --port N or --baud B at argv[i], taking its value; 0 when it is neither, -1 when it is one of
+// them and the usage error is printed.
+int TakePortOrBaud(int argc, char** argv, int& i, int& port, uint32_t& baud) {
+  const std::string arg = argv[i];
+  if ((arg != "--port" && arg != "--baud") || i + 1 >= argc) return 0;
+  const std::string value = argv[++i];
+  if (arg == "--port" && (port = PortNumber(value)) == 0) {
+    UsageError("--port takes a number from 1 to 9");
+    return -1;
+  }
+  if (arg == "--baud" && (baud = cli::BaudRate(value)) == 0) {
+    UsageError("--baud takes a baud rate from 1 to " + std::to_string(cli::MonitorBaudMax));
+    return -1;
+  }
+  return 1;
+}
+
 int Load(int argc, char** argv) {
   cli::LoadOptions options;
+  bool baudGiven = false;
   for (int i = 2; i < argc; i++) {
     std::string arg = argv[i];
+    baudGiven = baudGiven || arg == "--baud";
     if (arg == "--kasm") {
       options.Kasm = true;
-    } else if (arg == "--port" && i + 1 < argc) {
-      options.Port = PortNumber(argv[++i]);
-      if (options.Port == 0) return UsageError("--port takes a number from 1 to 9");
+    } else if (arg == "--monitor") {
+      options.Monitor = true;
+    } else if (int taken = TakePortOrBaud(argc, argv, i, options.Port, options.Baud); taken != 0) {
+      if (taken < 0) return ExitUsage;
     } else if (int status = TakeOperand(arg, options.File); status != 0) {
       return status;
     }
   }
   if (options.File.empty()) return UsageError("no FILE given");
+  if (baudGiven && !options.Monitor) return UsageError("--baud needs --monitor");
   return cli::RunLoad(options);
+}
+
+int Monitor(int argc, char** argv) {
+  cli::MonitorOptions options;
+  for (int i = 2; i < argc; i++) {
+    const int taken = TakePortOrBaud(argc, argv, i, options.Port, options.Baud);
+    if (taken < 0) return ExitUsage;
+    if (taken == 0) return UsageError("monitor takes only --port N and --baud B");
+  }
+  return cli::RunMonitor(options);
 }
 
 struct RomToolName {
@@ -188,6 +225,7 @@ int RunCommand(int argc, char** argv) {
   if (command == "ports" && argc == 2) return cli::RunPorts();
   if (command == "hardware") return Hardware(argc, argv);
   if (command == "load") return Load(argc, argv);
+  if (command == "monitor") return Monitor(argc, argv);
   if (command == "rom") return Rom(argc, argv);
   if (command == "sim") return Sim(argc, argv);
   return UsageError("unknown command " + command);

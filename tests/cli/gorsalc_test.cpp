@@ -149,6 +149,10 @@ TEST_F(GorsalcTest, PortsAndHardwareSearch) {
             "gorsalc: No hardware found on COM1 through COM9.\n"
             "COM4 (/nonexistent/tty4): No such file or directory\n");
   EXPECT_EQ(Gorsalc("hardware --port 10").Status, 2);
+  Outcome monitor = Gorsalc("monitor --port 4 --baud 250000");
+  EXPECT_EQ(monitor.Status, 3);
+  EXPECT_EQ(monitor.Err,
+            "gorsalc: Unable to open COM4.\nCOM4 (/nonexistent/tty4): No such file or directory\n");
   for (int port = 1; port <= 9; port++) unsetenv(("GORSAL_COM" + std::to_string(port)).c_str());
 }
 
@@ -164,6 +168,11 @@ TEST_F(GorsalcTest, WrongUsageAndMissingFiles) {
       {"build", 2, "gorsalc: no FILE given"},
       {"build --listing", 2, "gorsalc: unknown or incomplete option --listing"},
       {"build a b", 2, "gorsalc: more than one FILE given"},
+      {"monitor --baud 0", 2, "gorsalc: --baud takes a baud rate from 1 to 40000000\n"},
+      {"monitor --baud 40000001", 2, "gorsalc: --baud takes a baud rate from 1 to 40000000\n"},
+      {"monitor --port 0", 2, "gorsalc: --port takes a number from 1 to 9\n"},
+      {"monitor --kasm", 2, "gorsalc: monitor takes only --port N and --baud B\n"},
+      {"load --baud 9600 x.brel2", 2, "gorsalc: --baud needs --monitor\n"},
       {"build " + (dir_ / "none.brel2").string(), 1,
        "gorsalc: cannot read " + (dir_ / "none.brel2").string() + ": No such file or directory"},
   };

@@ -2,27 +2,22 @@
 // gorsalc load, sending on pin 62, echoing what pin 63 receives and starting over on a check.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tests/cli/chip_server.h"
 #include "tests/loader/simulated_chip.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using std::chrono::milliseconds;
-using std::chrono::steady_clock;
-
-constexpr milliseconds Patience{3000};
+using cli_test::ReadBytes;
 
 // Sends "OK" on pin 62 at 115,200 baud 500 ms after the boot, when the loader has closed the
 // port (it watches the line for 250 ms after the download), then
@@ -53,30 +48,6 @@ constexpr const char* Program =
     "        RET\n"
     "char    LONG    0\n";
 
-// Bytes from fd until count have come or the time runs out.
-std::string ReadBytes(int fd, size_t count) {
-  std::string bytes;
-  const auto end = steady_clock::now() + Patience;
-  while (bytes.size() < count && steady_clock::now() < end) {
-    pollfd watch{fd, POLLIN, 0};
-    if (poll(&watch, 1, 20) <= 0 || (watch.revents & POLLIN) == 0) continue;
-    char chunk[256];
-    const ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got > 0) bytes.append(chunk, static_cast<size_t>(got));
-  }
-  return bytes;
-}
-
-std::string FirstLine(int fd) {
-  std::string line;
-  while (line.find('\n') == std::string::npos) {
-    const std::string more = ReadBytes(fd, 1);
-    if (more.empty()) break;
-    line += more;
-  }
-  return line.substr(0, line.find('\n'));
-}
-
 class SimServeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,53 +57,17 @@ class SimServeTest : public ::testing::Test {
 
   void TearDown() override {
     if (terminal_ >= 0) close(terminal_);
-    if (server_ > 0) {
-      kill(server_, SIGKILL);
-      waitpid(server_, nullptr, 0);
-    }
     fs::remove_all(dir_);
   }
 
-  // Starts gorsalc sim --serve and returns the path it prints.
-  std::string StartServer() {
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    server_ = fork();
-    if (server_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      execl(GORSALC_PATH, GORSALC_PATH, "sim", "--serve", "--hardware", "F", nullptr);
-      _exit(127);
-    }
-    close(out[1]);
-    const std::string path = FirstLine(out[0]);
-    close(out[0]);
-    return path;
-  }
-
-  // The exit status of the server after SIGTERM, -1 when it does not end in time.
-  int Terminate() {
-    kill(server_, SIGTERM);
-    const auto end = steady_clock::now() + Patience;
-    int status = 0;
-    while (steady_clock::now() < end) {
-      if (waitpid(server_, &status, WNOHANG) == server_) {
-        server_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      usleep(10'000);
-    }
-    return -1;
-  }
-
   fs::path dir_;
-  pid_t server_ = 0;
+  cli_test::ChipServer server_;
   int terminal_ = -1;
 };
 
 TEST_F(SimServeTest, LoadedProgramSendsAndEchoesUntilTheNextCheck) {
   loader::testing::IsolatedComPorts ports;
-  const std::string path = StartServer();
+  const std::string path = server_.Start();
   ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
   // Held open throughout, so that what the chip sends after the loader has closed stays there.
   terminal_ = open(path.c_str(), O_RDWR | O_NOCTTY);
@@ -157,7 +92,7 @@ TEST_F(SimServeTest, LoadedProgramSendsAndEchoesUntilTheNextCheck) {
   ASSERT_EQ(write(terminal_, check.data(), check.size()), static_cast<ssize_t>(check.size()));
   EXPECT_EQ(ReadBytes(terminal_, 14), "\r\nKest_Ver F\r\n");
 
-  EXPECT_EQ(Terminate(), 0);
+  EXPECT_EQ(server_.Stop(SIGTERM), 0);
 }
 
 }  // namespace
