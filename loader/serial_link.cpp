@@ -95,11 +95,6 @@ std::string OpenFailureReason(const std::string& device, int error) {
   return std::strerror(error);
 }
 
-[[noreturn]] void OpenFailure(const std::string& device, int error) {
-  Link.OpenFailureLine = PortName() + " (" + device + "): " + OpenFailureReason(device, error);
-  HardwareError("Unable to open", {Link.OpenFailureLine});
-}
-
 // Waits at most ms for input and reads what has arrived; false when the line has hung up, its
 // device has gone or the read failed. A line that polls readable but reads nothing has hung up.
 bool ReadWithin(uint32_t ms) {
@@ -144,9 +139,7 @@ void ApplyLineSetting(int fd) {
   cfsetispeed(&setting, B2000000);
   cfsetospeed(&setting, B2000000);
   tcsetattr(fd, TCSANOW, &setting);
-  // The driver raises DTR and RTS on open; only ResetChip drives DTR.
-  int lines = TIOCM_DTR | TIOCM_RTS;
-  ioctl(fd, TIOCMBIC, &lines);
+  DropModemLines(fd);
 }
 
 }  // namespace
@@ -160,7 +153,11 @@ LoaderHost* CurrentLoaderHost() {
 LineControlScope::LineControlScope(LineControl& control) : ScopedAssignment(Lines, &control) {}
 
 std::string PortName() {
-  return "COM" + std::to_string(Link.ComPort);
+  return PortName(Link.ComPort);
+}
+
+std::string PortName(int32_t port) {
+  return "COM" + std::to_string(port);
 }
 
 std::vector<std::string> UsbSerialDevices(const std::string& directory) {
@@ -183,21 +180,34 @@ std::string OpenFailureDetail() {
   return Link.OpenFailureLine;
 }
 
-void OpenPort() {
-  Link.PortOpen = false;
-  Link.OpenFailureLine.clear();
-  const std::string device = DevicePath(Link.ComPort);
-  if (device.empty()) HardwareError("Unable to open");
-  // The port stays non-blocking: neither a missing carrier (the open), nor a device that never
-  // answers (a pseudo-terminal's master side reads block whatever VMIN says), nor one that takes
-  // no bytes can hold the link; reads and writes wait through poll instead.
-  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) OpenFailure(device, errno);
-  if (!isatty(fd) || ioctl(fd, TIOCEXCL) != 0) {
+// The port stays non-blocking: neither a missing carrier (the open), nor a device that never
+// answers (a pseudo-terminal's master side reads block whatever VMIN says), nor one that takes no
+// bytes can hold its user; reads and writes wait through poll instead.
+int OpenPortDevice(int32_t port, std::string& failure) {
+  failure.clear();
+  const std::string device = DevicePath(port);
+  if (device.empty()) return -1;
+  int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd >= 0 && (!isatty(fd) || ioctl(fd, TIOCEXCL) != 0)) {
     const int error = errno;
     close(fd);
-    OpenFailure(device, error);
+    fd = -1;
+    errno = error;
   }
+  if (fd < 0) failure = PortName(port) + " (" + device + "): " + OpenFailureReason(device, errno);
+  return fd;
+}
+
+void DropModemLines(int fd) {
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  ioctl(fd, TIOCMBIC, &lines);
+}
+
+void OpenPort() {
+  Link.PortOpen = false;
+  const int fd = OpenPortDevice(Link.ComPort, Link.OpenFailureLine);
+  if (fd < 0 && Link.OpenFailureLine.empty()) HardwareError("Unable to open");
+  if (fd < 0) HardwareError("Unable to open", {Link.OpenFailureLine});
   ApplyLineSetting(fd);
   Link.ComHandle = fd;
   Link.TxCount = 0;

@@ -73,11 +73,20 @@ class LineControlScope : files::ScopedAssignment<LineControl*> {
 
 // "COM" + ComPort.
 std::string PortName();
+// "COM" + port.
+std::string PortName(int32_t port);
 // The device behind COMn: the variable GORSAL_COMn when set, else the n-th of /dev/ttyUSB*
 // then /dev/ttyACM* sorted by number; empty when there is none.
 std::string DevicePath(int32_t port);
 // The USB serial devices in directory: ttyUSB<n> then ttyACM<n>, each sorted by n.
 std::vector<std::string> UsbSerialDevices(const std::string& directory);
+
+// Opens COMn's device for reading and writing, non-blocking, exclusive and not as the
+// controlling terminal: the descriptor, or -1 with why in failure, as OpenFailureDetail words
+// it (empty when the port has no device).
+int OpenPortDevice(int32_t port, std::string& failure);
+// Drops DTR and RTS, which the driver raises on open: only ResetChip drives DTR.
+void DropModemLines(int fd);
 
 // On failure "Unable to open COMn.", followed on its own line by OpenFailureDetail() when the
 // port has a device.
