@@ -38,10 +38,6 @@ size_t TPinRecord::IndexAt(uint64_t clock) const {
   return after == changes_.begin() ? 0 : static_cast<size_t>(after - changes_.begin()) - 1;
 }
 
-uint64_t TPinRecord::LevelsAt(uint64_t clock) const {
-  return changes_[IndexAt(clock)].Levels;
-}
-
 std::vector<uint64_t> TPinRecord::Edges(uint32_t pin, uint64_t from, uint64_t to) const {
   std::vector<uint64_t> edges;
   size_t i = IndexAt(from);

@@ -28,16 +28,12 @@ class TPinRecord final : public simulator::PinObserver {
   void Hold(uint64_t clock, uint64_t held);
   void PinsChanged(uint64_t clock, uint64_t levels, uint64_t driven) override;
 
-  // The levels at clock (those of the change before or at it).
-  uint64_t LevelsAt(uint64_t clock) const;
   // The clocks at which pin changes level from after `from` up to `to`.
   std::vector<uint64_t> Edges(uint32_t pin, uint64_t from, uint64_t to) const;
   // A pin over width columns of clocksPerPixel clocks each from start: bit 0 of a column set
   // when the pin is low somewhere in it, bit 1 when it is high somewhere.
   std::vector<uint8_t> Columns(uint32_t pin, uint64_t start, double clocksPerPixel,
                                int width) const;
-  // The first clock still recorded.
-  uint64_t FirstClock() const { return changes_.front().Clock; }
 
  private:
   void Add(const Change& change);
