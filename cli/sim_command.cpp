@@ -261,8 +261,7 @@ int ReportProgramEnd(const simulator::Chip& chip) {
 }  // namespace
 
 void ReportFault(const simulator::Fault& fault) {
-  std::fprintf(stderr, "fault: cog %u at $%05X: $%08X: %s\n", fault.Cog, fault.Address, fault.Word,
-               fault.Reason.c_str());
+  std::fprintf(stderr, "%s\n", simulator::FaultText(fault).c_str());
 }
 
 std::string ParseSimOptions(const std::vector<std::string>& args, SimOptions& options) {

@@ -6,21 +6,18 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "loader/codecs.h"
 #include "simulator/chip.h"
-#include "simulator/pin_trace.h"
+#include "simulator/serial_line.h"
 
 namespace cli {
 
@@ -29,11 +26,8 @@ namespace {
 constexpr char CheckCommand[] = "> Kest_Chk 0 0 0 0 ";
 constexpr char DownloadCommand[] = "Kest_Txt 0 0 0 0 ";
 constexpr char EndMark = '~';
-constexpr uint32_t ReceivePin = 63;
 // The chip runs in slices of 1 ms of simulated time, each paced to the wall clock.
 constexpr uint64_t SliceClocks = simulator::ClockHz / 1000;
-constexpr int FrameBits = 10;  // start bit, 8 data bits, stop bit
-constexpr int StopBit = 9;
 
 volatile std::sig_atomic_t Ended = 0;
 
@@ -63,65 +57,6 @@ std::vector<uint8_t> DecodeBase64(const std::string& text) {
   return bytes;
 }
 
-// The bytes the program sends on its transmit pin, decoded as they complete.
-class TransmitPin : public simulator::PinObserver {
- public:
-  TransmitPin(uint32_t pin, uint32_t baud) : pin_(pin), decoder_(baud) {}
-
-  void PinsChanged(uint64_t clock, uint64_t levels, uint64_t) override {
-    const bool level = (levels >> pin_ & 1) != 0;
-    if (level != level_) sent_ += decoder_.Change(clock, level);
-    level_ = level;
-  }
-
-  // The bytes sent up to clock.
-  std::string Take(uint64_t clock) {
-    sent_ += decoder_.Advance(clock);
-    return std::exchange(sent_, std::string());
-  }
-
- private:
-  uint32_t pin_;
-  simulator::SerialDecoder decoder_;
-  bool level_ = false;
-  std::string sent_;
-};
-
-// The host's bytes as 8N1 levels on the receive pin over simulated time, frame after frame.
-class ReceiveLine {
- public:
-  explicit ReceiveLine(uint32_t baud) : baud_(baud) {}
-
-  void Queue(const std::string& bytes, uint64_t clock) {
-    if (pending_.empty()) start_ = std::max(start_, clock);
-    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-  }
-
-  // The clock of the next level change, UINT64_MAX while the line idles high.
-  uint64_t NextEdge() const {
-    if (pending_.empty()) return UINT64_MAX;
-    return start_ + static_cast<uint64_t>(bit_) * simulator::ClockHz / baud_;
-  }
-
-  // The level from NextEdge on; moves past it.
-  bool TakeEdge() {
-    const uint8_t byte = pending_.front();
-    const bool level = bit_ != 0 && (bit_ == StopBit || (byte >> (bit_ - 1) & 1) != 0);
-    if (++bit_ == FrameBits) {
-      pending_.pop_front();
-      start_ += static_cast<uint64_t>(FrameBits) * simulator::ClockHz / baud_;
-      bit_ = 0;
-    }
-    return level;
-  }
-
- private:
-  uint64_t baud_;
-  std::deque<uint8_t> pending_;
-  uint64_t start_ = 0;  // the first frame's start, then the end of the last frame
-  int bit_ = 0;         // the next edge: 0 the start bit, 1..8 the data bits, 9 the stop bit
-};
-
 class ServedChip {
  public:
   ServedChip(const SimOptions& options, int terminal)
@@ -137,17 +72,13 @@ class ServedChip {
   // Runs 1 ms of simulated time, sends what the program sent meanwhile and returns how long to
   // wait for the host until the wall clock catches up (ms).
   int RunSlice() {
-    const uint64_t end = clock_ + SliceClocks;
-    while (clock_ < end) {
-      const uint64_t until = std::min(end, line_.NextEdge());
-      if (chip_->Run(until) == simulator::RunEnd::Faulted) {
-        Send(transmit_->Take(chip_->Clock()));
-        ReportFault(*chip_->LastFault());
-        chip_.reset();
-        return 0;
-      }
-      clock_ = until;
-      if (line_.NextEdge() == until) chip_->HoldPin(ReceivePin, line_.TakeEdge(), until);
+    clock_ += SliceClocks;
+    if (simulator::RunWithLine(*chip_, line_, simulator::ReceivePinNumber, clock_) ==
+        simulator::RunEnd::Faulted) {
+      Send(transmit_->Take(chip_->Clock()));
+      ReportFault(*chip_->LastFault());
+      chip_.reset();
+      return 0;
     }
     Send(transmit_->Take(clock_));
     const auto due = started_ + std::chrono::microseconds(clock_ * 1'000'000 / simulator::ClockHz);
@@ -199,10 +130,10 @@ class ServedChip {
     downloading_ = false;
     const std::vector<uint8_t> image = DecodeBase64(image_);
     chip_ = std::make_unique<simulator::Chip>(*simulator::FindChipVersion(options_.Hardware));
-    transmit_ = std::make_unique<TransmitPin>(options_.SerialPin, options_.Baud);
+    transmit_ = std::make_unique<simulator::TransmitPin>(options_.SerialPin, options_.Baud);
     chip_->SetPinObserver(transmit_.get());
     chip_->Boot(image.data(), static_cast<uint32_t>(image.size()));
-    line_ = ReceiveLine(options_.Baud);
+    line_ = simulator::ReceiveLine(options_.Baud);
     clock_ = 0;
     started_ = std::chrono::steady_clock::now();
   }
@@ -214,8 +145,8 @@ class ServedChip {
   const SimOptions& options_;
   int terminal_;
   std::unique_ptr<simulator::Chip> chip_;
-  std::unique_ptr<TransmitPin> transmit_;
-  ReceiveLine line_;
+  std::unique_ptr<simulator::TransmitPin> transmit_;
+  simulator::ReceiveLine line_;
   uint64_t clock_ = 0;
   std::chrono::steady_clock::time_point started_;
   std::string text_;  // the last bytes received, to spot the commands

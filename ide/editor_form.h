@@ -72,6 +72,8 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
     RunCompileKasmLoaderItem,
     RunCompileKasmAppItem,
     RunCompileBrelAppItem,
+    RunCompileKasmSimItem,
+    RunCompileBrelSimItem,
     RunN1,
     RunCompileTopItem,
     RunCompileTopRunItem,
@@ -193,6 +195,8 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
   void RunCompileLoader();
   void RunCompileKasm();
   void RunCompileBrel();
+  void RunCompileKasmSimulator();
+  void RunCompileBrelSimulator();
   void RunCompileTop();
   void RunCompileTopRun();
   void RunCompileTopProgram();

@@ -16,13 +16,16 @@
 #include "editor/file_modes.h"
 #include "editor/find_replace.h"
 #include "editor/text_buffer.h"
+#include "files/file_io.h"
 #include "ide/editor_form.h"
 #include "ide/run_commands.h"
+#include "loader/ram_image.h"
 #include "loader/serial_link.h"
 #include "windows/about_form.h"
 #include "windows/com_form.h"
 #include "windows/find_replace_form.h"
 #include "windows/info_form.h"
+#include "windows/simulator_form.h"
 
 namespace {
 
@@ -49,6 +52,12 @@ class FormRunHost final : public ide::RunHost {
   void ShowObjectInfo() override {
     TInfoForm info(&form_);
     info.ShowObjectInfo(form_, compiler::Interface, builder::Build.CompileFileName);
+  }
+  void OpenSimulator(uint32_t length, bool kasm) override {
+    const std::vector<uint8_t> image(loader::RamImage, loader::RamImage + length);
+    const QString name = QFile::decodeName(
+        QByteArray::fromStdString(files::FileNamePart(builder::Build.CompileFileName)));
+    form_.KeptWindow<TSimulatorForm>().Open(image, !kasm, name);
   }
   void ShowError(const std::string& message) override { form_.ShowError(message); }
   void ShowInformation(const std::string& message) override {
@@ -176,6 +185,10 @@ const TEditorForm::MenuEntry TEditorForm::MenuEntries[ItemCount] = {
      &TEditorForm::RunCompileKasm},
     {"RunCompileBrelAppItem", RunMenu, "Compile Current + Load BREL Application", "F12", "",
      Disabled, &TEditorForm::RunCompileBrel},
+    {"RunCompileKasmSimItem", RunMenu, "Compile Current + Run KASM in Simulator", "Shift+F11", "",
+     0, &TEditorForm::RunCompileKasmSimulator},
+    {"RunCompileBrelSimItem", RunMenu, "Compile Current + Run BREL in Simulator", "Shift+F12", "",
+     0, &TEditorForm::RunCompileBrelSimulator},
     {"RunN1", RunMenu, nullptr, "", "", 0, nullptr},
     {"RunCompileTopItem", RunMenu, "&Compile Top + View Info...", "Ctrl+F9", "", Hidden | Disabled,
      &TEditorForm::RunCompileTop},
@@ -375,6 +388,14 @@ void TEditorForm::RunCompileKasm() {
 
 void TEditorForm::RunCompileBrel() {
   RunCommand(*this, ide::RunCompileBrel);
+}
+
+void TEditorForm::RunCompileKasmSimulator() {
+  RunCommand(*this, ide::RunCompileKasmSimulator);
+}
+
+void TEditorForm::RunCompileBrelSimulator() {
+  RunCommand(*this, ide::RunCompileBrelSimulator);
 }
 
 void TEditorForm::RunCompileTop() {

@@ -39,6 +39,13 @@ void CompileAndLoad(RunHost& host, bool kasm) {
   if (length.has_value()) WithHardware([&length] { loader::LoadRam(*length); });
 }
 
+// The image the load command would send, run in the Simulator window instead.
+void CompileAndSimulate(RunHost& host, bool kasm) {
+  if (!host.Compile(SearchCurrent, kasm)) return;
+  const std::optional<uint32_t> length = loader::ComposeApplication(host, kasm);
+  if (length.has_value()) host.OpenSimulator(*length, kasm);
+}
+
 bool CompileLoaderImage(RunHost& host) {
   if (!host.Compile(SearchCurrent, KasmProgram)) return false;
   loader::ComposeRAMLoader(Interface.Obj, Interface.ObjLength);
@@ -61,6 +68,14 @@ void RunCompileKasm(RunHost& host) {
 
 void RunCompileBrel(RunHost& host) {
   CompileAndLoad(host, BrelProgram);
+}
+
+void RunCompileKasmSimulator(RunHost& host) {
+  CompileAndSimulate(host, KasmProgram);
+}
+
+void RunCompileBrelSimulator(RunHost& host) {
+  CompileAndSimulate(host, BrelProgram);
 }
 
 void RunCompileTop(RunHost& host) {

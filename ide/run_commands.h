@@ -3,6 +3,7 @@
 // image file that cannot be written or a hardware error ends the command there.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "builder/search_paths.h"
@@ -19,12 +20,16 @@ class RunHost : public loader::LoaderHost {
   virtual bool Compile(builder::SearchMode which, bool kasm) = 0;
   // The object info window, shown modally.
   virtual void ShowObjectInfo() = 0;
+  // The Simulator window, on a fresh chip booted with the RAM image's first length bytes.
+  virtual void OpenSimulator(uint32_t length, bool kasm) = 0;
 };
 
 void RunCompile(RunHost& host);
 void RunCompileLoader(RunHost& host);
 void RunCompileKasm(RunHost& host);
 void RunCompileBrel(RunHost& host);
+void RunCompileKasmSimulator(RunHost& host);
+void RunCompileBrelSimulator(RunHost& host);
 void RunCompileTop(RunHost& host);
 void RunCompileTopRun(RunHost& host);
 void RunCompileTopProgram(RunHost& host);

@@ -21,6 +21,9 @@ struct Fault {
   std::string Reason;
 };
 
+// "fault: cog C at $AAAAA: $XXXXXXXX: REASON", as the run reports it.
+std::string FaultText(const Fault& fault);
+
 enum class RunEnd {
   Limit,    // the clock reached the limit
   Stopped,  // every cog has stopped, or waits for something that can no longer happen
@@ -49,12 +52,24 @@ class Chip {
   // Runs until the clock reaches limit (instructions that begin before it run), every cog has
   // stopped, or a cog faults. A later call goes on from there.
   RunEnd Run(uint64_t limit);
+  // Runs the chip until cog has run one more instruction, or a cog that waits has seen its wait
+  // end (the other cogs up to that clock, in their order): true then; false when the cog stopped,
+  // a fault came or the clock reached limit first.
+  bool Step(uint32_t cog, uint64_t limit);
 
   // From clock (at least the clock the run has reached) on, the outside holds pin at level
   // wherever nothing on the chip drives it, as a serial line does its receive pin.
   void HoldPin(uint32_t pin, bool high, uint64_t clock);
 
   uint64_t Clock() const;  // the clock the run has reached
+  bool CogRunning(uint32_t cog) const;
+  uint32_t CogPc(uint32_t cog) const;  // the address of the cog's next instruction
+  // Bit n for pin n: driven by the chip, the level it drives (0 where undriven), the IN that the
+  // cogs read, and the level the outside holds an undriven pin at.
+  uint64_t PinsDriven() const;
+  uint64_t PinLevels() const;
+  uint64_t PinInputs() const;
+  uint64_t PinsHeld() const;
   const std::optional<Fault>& LastFault() const;
   uint32_t HubLong(uint32_t address) const;  // 0 beyond hub memory
   const ChipVersion& Version() const;

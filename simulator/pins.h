@@ -34,6 +34,7 @@ class PinBank {
   uint64_t Inputs() const { return inputs_; }
   uint64_t Driven() const { return driven_; }
   uint64_t Levels() const { return levels_; }
+  uint64_t Held() const { return held_; }
 
  private:
   void Drive(uint32_t pin, std::optional<bool> level);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -461,3 +462,123 @@ TEST_F(EndToEndTest, CompileAnsweredNoKeepsTheUnsavedEdits) {
 }
 
 }  // namespace
+
+// The Simulator window's colours and measures that the screenshots are read by.
+const QColor WaveTrace(0, 220, 0);
+const QColor InputPinLow(120, 120, 120);
+constexpr int PinCellWidth = 70;
+constexpr int PinCellHeight = 36;
+// Blink's LED pin toggles every 2,000,010 clocks; the view starts at 16,000 clocks a pixel.
+constexpr double BlinkPeriodPixels = 2 * 2'000'010 / 16'000.0;
+
+// The x of the rising edges of the trace whose high level is row high and whose low level lies
+// 15 rows below it: a vertical line with the low level before it and the high level after it.
+std::vector<int> RisingEdges(const QImage& image, int high) {
+  const int low = high + 15;
+  const auto trace = [&](int x, int y) { return image.pixelColor(x, y) == WaveTrace; };
+  std::vector<int> edges;
+  for (int x = 1; x + 1 < image.width(); ++x) {
+    if (trace(x, high + 7) && trace(x - 1, low) && !trace(x - 1, high) && trace(x + 1, high) &&
+        !trace(x + 1, low)) {
+      edges.push_back(x);
+    }
+  }
+  return edges;
+}
+
+// The first row with at least count pixels of colour in a run, and the run's first x.
+std::optional<QPoint> FirstRun(const QImage& image, const QColor& colour, int count) {
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0, run = 0; x < image.width(); ++x) {
+      run = image.pixelColor(x, y) == colour ? run + 1 : 0;
+      if (run == count) return QPoint(x - count + 1, y);
+    }
+  }
+  return std::nullopt;
+}
+
+// Shift+F11 on blink, Run: pin 56, the waveform's first row, shows a square wave of blink's
+// period, measured in the screenshot kept in the test's folder.
+TEST_F(EndToEndTest, SimulatorShowsBlinksSquareWave) {
+  fs::copy_file(EXAMPLES_DIR "/blink.brel2", folder_ / "blink.brel2");
+  StartProgram({"blink.brel2"});
+  const std::string window = FindWindow("^Gorsal - ");
+  ASSERT_FALSE(window.empty()) << "the main window did not appear";
+  Focus(window);
+  Shell("xdotool key shift+F11");
+  // Polled: a search that waits fails when a window goes while it looks, as the compile's do.
+  std::string simulator;
+  ASSERT_TRUE(WaitFor([&] {
+    return !(simulator = VisibleWindow("^Simulator - blink.brel2$")).empty();
+  })) << "Shift+F11 did not open the Simulator window";
+  Focus(simulator);
+  Shell("xdotool key alt+r");
+  std::this_thread::sleep_for(1500ms);
+  Focus(simulator);
+  Shell("xdotool key alt+p");
+  std::this_thread::sleep_for(300ms);
+  const QImage shot = Grab(simulator);
+  shot.save(QString::fromStdString((fs::current_path() / "simulator_blink.png").string()));
+
+  // The topmost trace line is pin 56's high level.
+  const std::optional<QPoint> high = FirstRun(shot, WaveTrace, 20);
+  ASSERT_TRUE(high.has_value()) << "no waveform in the screenshot";
+  const std::vector<int> edges = RisingEdges(shot, high->y());
+  ASSERT_GE(edges.size(), 2u) << "fewer than two rising edges of pin 56";
+  for (size_t i = 1; i < edges.size(); ++i) {
+    EXPECT_NEAR(edges[i] - edges[i - 1], BlinkPeriodPixels, 1.5) << "between edges " << i;
+  }
+  // Half a period after a rising edge the pin is low: the low line, 15 pixels further down.
+  const int low = edges[0] + static_cast<int>(BlinkPeriodPixels * 3 / 4);
+  EXPECT_NE(shot.pixelColor(low, high->y()), WaveTrace);
+  EXPECT_EQ(shot.pixelColor(low, high->y() + 15), WaveTrace);
+}
+
+// A click on pin 16 in the pin panel holds it high: the program that reports the pin on serial
+// writes "H" from then on instead of "L", as the serial output saved to a file shows.
+TEST_F(EndToEndTest, SimulatorPinClickChangesTheSerialOutput) {
+  std::ofstream(folder_ / "report.brel2") << "DAT\n"
+                                             "        ORG\n"
+                                             "        WRPIN   #%11110 << 1, #62\n"
+                                             "        WXPIN   ##694 << 16 | 7, #62\n"
+                                             "        DIRH    #62\n"
+                                             "loop    TESTP   #16 WC\n"
+                                             "  IF_C  WYPIN   #\"H\", #62\n"
+                                             "  IF_NC WYPIN   #\"L\", #62\n"
+                                             "        WAITX   ##8_000_000\n"
+                                             "        JMP     #loop\n";
+  StartProgram({"report.brel2"});
+  const std::string window = FindWindow("^Gorsal - ");
+  ASSERT_FALSE(window.empty()) << "the main window did not appear";
+  Focus(window);
+  Shell("xdotool key shift+F11");
+  // Polled: a search that waits fails when a window goes while it looks, as the compile's do.
+  std::string simulator;
+  ASSERT_TRUE(WaitFor([&] {
+    return !(simulator = VisibleWindow("^Simulator - report.brel2$")).empty();
+  })) << "Shift+F11 did not open the Simulator window";
+  Focus(simulator);
+  Shell("xdotool key alt+r");
+  std::this_thread::sleep_for(500ms);
+  // Pin 0's cell is the first run of an input pin's grey; its border lies one pixel before.
+  const std::optional<QPoint> pin0 = FirstRun(Grab(simulator), InputPinLow, PinCellWidth - 2);
+  ASSERT_TRUE(pin0.has_value()) << "no pin panel in the window";
+  const QPoint pin16 = *pin0 + QPoint(PinCellWidth / 2, 2 * PinCellHeight + PinCellHeight / 2);
+  Shell("xdotool mousemove --window " + simulator + " " + std::to_string(pin16.x()) + " " +
+        std::to_string(pin16.y()) + " click 1");
+  std::this_thread::sleep_for(500ms);
+  Focus(simulator);
+  Shell("xdotool key alt+p alt+v");
+  const std::string dialog = FindWindow("^Save Serial Output$");
+  ASSERT_FALSE(dialog.empty()) << "Save did not open its dialog";
+  Focus(dialog);
+  Shell("xdotool key ctrl+a");
+  Shell("xdotool type --delay 15 " + (folder_ / "serial.txt").string());
+  Shell("xdotool key Return");
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(folder_ / "serial.txt"); }));
+  const std::string sent = ReadFile(folder_ / "serial.txt");
+  EXPECT_EQ(sent.find_first_not_of("LH"), std::string::npos) << sent;
+  const size_t change = sent.find("LH");
+  ASSERT_NE(change, std::string::npos) << sent;
+  EXPECT_EQ(sent.find('L', change + 1), std::string::npos) << sent;
+}

@@ -53,6 +53,9 @@ class RecordingHost final : public RunHost {
     return true;
   }
   void ShowObjectInfo() override { infoShown = true; }
+  void OpenSimulator(uint32_t length, bool kasm) override {
+    simulated.push_back(std::to_string(length) + (kasm ? " kasm" : " brel"));
+  }
   void ShowError(const std::string& message) override { errors.push_back(message); }
   void ShowInformation(const std::string& message) override { errors.push_back(message); }
   void ShowProgress(const std::string&) override {}
@@ -63,6 +66,7 @@ class RecordingHost final : public RunHost {
   std::vector<std::string> compiles;
   bool infoShown = false;
   std::vector<std::string> errors;
+  std::vector<std::string> simulated;  // the images the Simulator window opened on
 };
 
 using loader::testing::DecodeBase64;
@@ -125,6 +129,7 @@ struct CommandCase {
   size_t ImageFileSize;  // 0: no image file
   bool InfoShown;
   bool Downloads;  // a hardware operation follows, which finds no chip here
+  std::vector<std::string> Simulated = {};
 };
 
 const std::vector<CommandCase> CommandCases = {
@@ -132,6 +137,14 @@ const std::vector<CommandCase> CommandCases = {
     {"RunCompileLoader", RunCompileLoader, {"2 1"}, 2048, false, true},
     {"RunCompileKasm", RunCompileKasm, {"2 1"}, 0, false, true},
     {"RunCompileBrel", RunCompileBrel, {"2 0"}, RamImageSize, false, true},
+    {"RunCompileKasmSimulator", RunCompileKasmSimulator, {"2 1"}, 0, false, false, {"12 kasm"}},
+    {"RunCompileBrelSimulator",
+     RunCompileBrelSimulator,
+     {"2 0"},
+     RamImageSize,
+     false,
+     false,
+     {"8768 brel"}},
     {"RunCompileTop", RunCompileTop, {"1 0"}, RamImageSize, true, false},
     {"RunCompileTopRun", RunCompileTopRun, {"1 0"}, RamImageSize, false, false},
     {"RunCompileTopProgram", RunCompileTopProgram, {"1 0"}, RamImageSize, false, false},
@@ -152,6 +165,7 @@ TEST_F(RunCommandsTest, CommandsRunTheirSteps) {
     EXPECT_EQ(host_.infoShown, c.InfoShown);
     EXPECT_EQ(host_.errors,
               c.Downloads ? std::vector<std::string>{NoHardware} : std::vector<std::string>{});
+    EXPECT_EQ(host_.simulated, c.Simulated);
   }
 }
 
@@ -167,6 +181,7 @@ TEST_F(RunCommandsTest, FailedBuildEndsTheCommand) {
     EXPECT_FALSE(fs::exists(ImagePath()));
     EXPECT_FALSE(host_.infoShown);
     EXPECT_TRUE(host_.errors.empty());
+    EXPECT_TRUE(host_.simulated.empty());
   }
 }
 

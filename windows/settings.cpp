@@ -1,0 +1,29 @@
+#include "windows/settings.h"
+
+#include <QSettings>
+
+namespace windows {
+
+namespace {
+
+constexpr const char* Organisation = "Gorsal";
+constexpr const char* Application = "Gorsal";
+constexpr const char* TerminalBaudKey = "terminal/baud";
+
+QSettings Settings() {
+  return QSettings(Organisation, Application);
+}
+
+}  // namespace
+
+uint32_t TerminalBaud() {
+  bool ok = false;
+  const uint32_t baud = Settings().value(TerminalBaudKey).toUInt(&ok);
+  return ok && baud >= TerminalBaudMin && baud <= TerminalBaudMax ? baud : DefaultTerminalBaud;
+}
+
+void SetTerminalBaud(uint32_t baud) {
+  Settings().setValue(TerminalBaudKey, baud);
+}
+
+}  // namespace windows

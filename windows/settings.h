@@ -1,0 +1,17 @@
+// The settings the program keeps between runs, in the user's settings of "Gorsal"/"Gorsal".
+#pragma once
+
+#include <cstdint>
+
+namespace windows {
+
+constexpr uint32_t DefaultTerminalBaud = 115200;
+// The rates the terminal takes.
+constexpr uint32_t TerminalBaudMin = 300;
+constexpr uint32_t TerminalBaudMax = 4000000;
+
+// The terminal's baud: the last one chosen, or the default when none (or none valid) is kept.
+uint32_t TerminalBaud();
+void SetTerminalBaud(uint32_t baud);
+
+}  // namespace windows
