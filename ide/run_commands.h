@@ -19,6 +19,8 @@ class RunHost : public loader::LoaderHost {
   virtual bool Compile(builder::SearchMode which, bool kasm) = 0;
   // The object info window, shown modally.
   virtual void ShowObjectInfo() = 0;
+  // An application has been downloaded into the chip on loader::Link.ComPort and runs there.
+  virtual void ApplicationLoaded() {}
 };
 
 void RunCompile(RunHost& host);

@@ -206,6 +206,7 @@ TEST_F(WindowTest, MenusHoldTheirItemsInOrder) {
       {"&Run", "RunN3", nullptr, "", "", E | V},
       {"&Run", "RunGetHardwareItem", "&Get Hardware Version...", "Ctrl+G", "", E | V},
       {"&Run", "RunChangePortItem", "", "Ctrl+H", "", E | V},
+      {"&Run", "RunTerminalItem", "Serial &Terminal...", "Ctrl+Shift+T", "", E | V},
       {"&Run", "RunN4", nullptr, "", "", E},
       {"&Run", "RunComposeRomItem", "Compose ROM", "", "", E},
       {"&Run", "RunDownloadRomItem", "Download ROM", "", "", E},
