@@ -100,9 +100,7 @@ TTerminalForm::TTerminalForm(QWidget* owner)
   connect(&retryTimer_, &QTimer::timeout, this, &TTerminalForm::Connect);
 }
 
-TTerminalForm::~TTerminalForm() {
-  notifier_.reset();
-}
+TTerminalForm::~TTerminalForm() = default;
 
 void TTerminalForm::ShowOnPort(int32_t comPort) {
   comPort_ = comPort;
@@ -111,6 +109,7 @@ void TTerminalForm::ShowOnPort(int32_t comPort) {
   show();
   raise();
   activateWindow();
+  view_->setFocus();
   Connect();
 }
 
@@ -141,6 +140,7 @@ QString TTerminalForm::Detail() const {
   return detail_->text();
 }
 
+// The window is still visible here, so Disconnect would go on trying the port.
 void TTerminalForm::closeEvent(QCloseEvent* event) {
   givenUp_ = false;
   Disconnect("");
@@ -187,7 +187,8 @@ void TTerminalForm::ReadArrived() {
     if (count <= 0) break;
   }
   if (!bytes.isEmpty()) view_->Append(bytes);
-  if (gone) Disconnect(OneLine("Hardware lost on " + loader::PortName(comPort_) + "."));
+  if (gone)
+    Disconnect(QString::fromStdString("Hardware lost on " + loader::PortName(comPort_) + "."));
 }
 
 void TTerminalForm::SendTyped(const QByteArray& bytes) {

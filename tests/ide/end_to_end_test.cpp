@@ -1,9 +1,9 @@
 // The real program in a real X server with a window manager, as on a desktop: a KASM2 program
 // typed with real key events, saved with Ctrl+S through the save dialog, compiled and shown as its
 // listing with Ctrl+M, and back to the source with Ctrl+M; the keys after a menu closed with
-// Escape; the progress window painted while the hardware is searched. The test gives the
-// keyboard focus to the window it types at, so that it never depends on where the window manager
-// puts it.
+// Escape; the progress window painted while the hardware is searched; the serial terminal after
+// a download into a chip served on a pseudo-terminal. The test gives the keyboard focus to the
+// window it types at, so that it never depends on where the window manager puts it.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>

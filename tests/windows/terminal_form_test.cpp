@@ -12,9 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/file_io.h"
@@ -197,6 +199,27 @@ TEST_F(TerminalFormTest, ReconnectsWhenTheChipIsBack) {
   EXPECT_TRUE(StatusSoon("connected"));
   chip->Send(" after");
   EXPECT_TRUE(ReceivedSoon("before after"));
+}
+
+// Numbered lines sent as fast as the pseudo-terminal takes them: every byte arrives, in order,
+// across many reads.
+TEST_F(TerminalFormTest, LosesAndReordersNoByteOfAFastStream) {
+  std::string text;
+  char line[64];
+  for (int number = 0; text.size() < 256 * 1024; ++number) {
+    std::snprintf(line, sizeof line, "%08d the quick brown fox jumps\r\n", number);
+    text += line;
+  }
+  const auto chip = AttachedChip();
+  form_.ShowOnPort(Port);
+  ASSERT_TRUE(StatusSoon("connected"));
+  std::thread sender([&] { chip->Send(text); });
+  const bool complete = QTest::qWaitFor(
+      [&] { return form_.View().Received().size() >= static_cast<qsizetype>(text.size()); },
+      5 * WaitMs);
+  sender.join();
+  ASSERT_TRUE(complete) << form_.View().Received().size();
+  EXPECT_TRUE(form_.View().Received() == QByteArray::fromStdString(text));
 }
 
 }  // namespace
