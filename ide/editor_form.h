@@ -84,6 +84,7 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
     RunN3,
     RunGetHardwareItem,
     RunChangePortItem,
+    RunTerminalItem,
     RunN4,
     RunComposeRomItem,
     RunDownloadRomItem,
@@ -209,6 +210,7 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
   void RunInterpreter();
   void RunMakeFont();
   void RunChangePortClick();
+  void RunTerminalClick();
   void HelpInfoClick();
   void PrintClick();
 

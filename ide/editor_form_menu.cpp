@@ -19,6 +19,7 @@
 #include "files/file_io.h"
 #include "ide/editor_form.h"
 #include "ide/run_commands.h"
+#include "ide/terminal_handover.h"
 #include "loader/ram_image.h"
 #include "loader/serial_link.h"
 #include "windows/about_form.h"
@@ -66,6 +67,9 @@ class FormRunHost final : public ide::RunHost {
   void ShowProgress(const std::string& caption) override { form_.ShowProgress(caption); }
   void SetProgressStatus(const std::string& status) override { form_.SetProgressStatus(status); }
   void HideProgress() override { form_.HideProgress(); }
+  void ApplicationLoaded() override { applicationLoaded = true; }
+
+  bool applicationLoaded = false;
 
  private:
   // The loader's texts break their lines with CR.
@@ -102,10 +106,19 @@ class MenuEscape final : public QObject {
   QWidget& form_;
 };
 
-void RunCommand(TEditorForm& form, void (*command)(ide::RunHost&)) {
+// True when the command has downloaded an application.
+bool RunCommand(TEditorForm& form, void (*command)(ide::RunHost&)) {
   FormRunHost host(form);
   loader::LoaderHostScope scope(host);
   command(host);
+  return host.applicationLoaded;
+}
+
+// A command that uses the port runs while the terminal has given it up; an application it
+// downloads is then shown in the terminal.
+void RunPortCommand(TEditorForm& form, void (*command)(ide::RunHost&)) {
+  ide::TerminalHandOver handOver(form);
+  if (RunCommand(form, command)) handOver.ShowTerminal();
 }
 
 // A find/replace command with the cursor hidden; its message is an information box.
@@ -204,6 +217,8 @@ const TEditorForm::MenuEntry TEditorForm::MenuEntries[ItemCount] = {
     {"RunN3", RunMenu, nullptr, "", "", 0, nullptr},
     {"RunGetHardwareItem", RunMenu, "&Get Hardware Version...", "Ctrl+G", "", 0, nullptr},
     {"RunChangePortItem", RunMenu, "", "Ctrl+H", "", 0, &TEditorForm::RunChangePortClick},
+    {"RunTerminalItem", RunMenu, "Serial &Terminal...", "Ctrl+Shift+T", "", 0,
+     &TEditorForm::RunTerminalClick},
     {"RunN4", RunMenu, nullptr, "", "", Hidden, nullptr},
     {"RunComposeRomItem", RunMenu, "Compose ROM", "", "", Hidden, &TEditorForm::RunComposeRom},
     {"RunDownloadRomItem", RunMenu, "Download ROM", "", "", Hidden, &TEditorForm::RunDownloadRom},
@@ -248,7 +263,7 @@ void TEditorForm::BuildMenus() {
     AddMenuItem(static_cast<Item>(item), menus[MenuEntries[item].Menu]);
   }
   connect(items_[RunGetHardwareItem], &QAction::triggered, this,
-          [this] { RunCommand(*this, ide::RunGetHardware); });
+          [this] { RunPortCommand(*this, ide::RunGetHardware); });
   connect(items_[EditFindReplaceItem], &QAction::triggered, this,
           [this] { FindReplaceClick(*this); });
   connect(items_[EditFindItem], &QAction::triggered, this,
@@ -379,15 +394,15 @@ void TEditorForm::RunCompile() {
 }
 
 void TEditorForm::RunCompileLoader() {
-  RunCommand(*this, ide::RunCompileLoader);
+  RunPortCommand(*this, ide::RunCompileLoader);
 }
 
 void TEditorForm::RunCompileKasm() {
-  RunCommand(*this, ide::RunCompileKasm);
+  RunPortCommand(*this, ide::RunCompileKasm);
 }
 
 void TEditorForm::RunCompileBrel() {
-  RunCommand(*this, ide::RunCompileBrel);
+  RunPortCommand(*this, ide::RunCompileBrel);
 }
 
 void TEditorForm::RunCompileKasmSimulator() {
@@ -417,6 +432,10 @@ void TEditorForm::RunCompileTopSuspend() {
 void TEditorForm::RunChangePortClick() {
   TComForm com(this);
   com.ShowComPortWindow(*this);
+}
+
+void TEditorForm::RunTerminalClick() {
+  ide::ShowTerminal(*this, loader::Link.ComPort);
 }
 
 // The about window shows the folders a build would search now.

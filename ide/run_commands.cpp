@@ -36,7 +36,11 @@ bool CompileBrelImage(RunHost& host, builder::SearchMode which) {
 void CompileAndLoad(RunHost& host, bool kasm) {
   if (!host.Compile(SearchCurrent, kasm)) return;
   const std::optional<uint32_t> length = loader::ComposeApplication(host, kasm);
-  if (length.has_value()) WithHardware([&length] { loader::LoadRam(*length); });
+  if (!length.has_value()) return;
+  WithHardware([&host, &length] {
+    loader::LoadRam(*length);
+    host.ApplicationLoaded();
+  });
 }
 
 // The image the load command would send, run in the Simulator window instead.

@@ -22,6 +22,8 @@ class RunHost : public loader::LoaderHost {
   virtual void ShowObjectInfo() = 0;
   // The Simulator window, on a fresh chip booted with the RAM image's first length bytes.
   virtual void OpenSimulator(uint32_t length, bool kasm) = 0;
+  // An application has been downloaded into the chip on loader::Link.ComPort and runs there.
+  virtual void ApplicationLoaded() {}
 };
 
 void RunCompile(RunHost& host);

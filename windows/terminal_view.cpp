@@ -33,7 +33,15 @@ constexpr std::array<KeyBytes, 5> SpecialKeys = {{
     {Qt::Key_Escape, "\x1b"},
 }};
 
+// Ctrl with @, A to Z, [, \, ], ^ or _ is the control byte of the key's low five bits,
+// whatever text the platform gives it; Alt and Meta keys are left to the window's shortcuts and
+// mnemonics.
 QByteArray BytesOfKey(const QKeyEvent& event) {
+  if (event.modifiers() & (Qt::AltModifier | Qt::MetaModifier)) return {};
+  if ((event.modifiers() & Qt::ControlModifier) && event.key() >= Qt::Key_At &&
+      event.key() <= Qt::Key_Underscore) {
+    return QByteArray(1, static_cast<char>(event.key() & 0x1F));
+  }
   for (const KeyBytes& special : SpecialKeys) {
     if (event.key() == special.Key) return special.Bytes;
   }

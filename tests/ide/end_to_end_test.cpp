@@ -1,9 +1,9 @@
 // The real program in a real X server with a window manager, as on a desktop: a KASM2 program
 // typed with real key events, saved with Ctrl+S through the save dialog, compiled and shown as its
 // listing with Ctrl+M, and back to the source with Ctrl+M; the keys after a menu closed with
-// Escape; the progress window painted while the hardware is searched. The test gives the
-// keyboard focus to the window it types at, so that it never depends on where the window manager
-// puts it.
+// Escape; the progress window painted while the hardware is searched; the serial terminal after
+// a download into a chip served on a pseudo-terminal. The test gives the keyboard focus to the
+// window it types at, so that it never depends on where the window manager puts it.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
@@ -99,11 +99,13 @@ bool WaitFor(const std::function<bool()>& condition) {
 // A program started in folder with extra environment variables, ended when this goes.
 class Child {
  public:
+  // With output, standard output goes there.
   Child(const std::vector<std::string>& arguments, const fs::path& folder,
-        const std::vector<std::pair<std::string, std::string>>& environment) {
+        const std::vector<std::pair<std::string, std::string>>& environment, int output = -1) {
     pid_ = fork();
     if (pid_ != 0) return;
     if (chdir(folder.c_str()) != 0) _exit(127);
+    if (output >= 0 && dup2(output, STDOUT_FILENO) < 0) _exit(127);
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -144,6 +146,28 @@ class SilentPort {
  private:
   int master_ = -1;
   int slave_ = -1;
+  std::string device_;
+};
+
+// A simulated chip on a pseudo-terminal, gorsalc sim --serve, which names its device on its
+// first line.
+class ServedChip {
+ public:
+  explicit ServedChip(const fs::path& folder) {
+    int output[2];
+    if (pipe(output) != 0) return;
+    server_ =
+        std::make_unique<Child>(std::vector<std::string>{GORSALC_PATH, "sim", "--serve"}, folder,
+                                std::vector<std::pair<std::string, std::string>>{}, output[1]);
+    close(output[1]);
+    char c;
+    while (read(output[0], &c, 1) == 1 && c != '\n') device_ += c;
+    close(output[0]);
+  }
+  const std::string& Device() const { return device_; }
+
+ private:
+  std::unique_ptr<Child> server_;
   std::string device_;
 };
 
@@ -459,6 +483,88 @@ TEST_F(EndToEndTest, CompileAnsweredNoKeepsTheUnsavedEdits) {
     return ReadFile(folder_ / "blink.brel2") == SavedSource + "' a note";
   })) << ReadFile(folder_ / "blink.brel2");
   Answer("^Open File$", "Escape");
+}
+
+// Prints a line over serial 300 ms after its start, as a program does when it boots, then echoes
+// what it receives.
+constexpr const char* TalkingProgram =
+    "DAT\n"
+    "        ORG\n"
+    "        WRPIN   #%11110 << 1, #62\n"
+    "        WXPIN   ##694 << 16 | 7, #62\n"
+    "        WRPIN   #%11111 << 1, #63\n"
+    "        WXPIN   ##694 << 16 | 7, #63\n"
+    "        DIRH    #62\n"
+    "        DIRH    #63\n"
+    "        WAITX   ##24_000_000\n"
+    "nextc   ALTS    index, #text\n"
+    "        MOV     char, 0-0\n"
+    "        TJZ     char, #echo\n"
+    "        CALL    #send\n"
+    "        ADD     index, #1\n"
+    "        JMP     #nextc\n"
+    "echo    TESTP   #63 WC\n"
+    "  IF_NC JMP     #echo\n"
+    "        RDPIN   char, #63\n"
+    "        CALL    #send\n"
+    "        JMP     #echo\n"
+    "send    WYPIN   char, #62\n"
+    "sent    TESTP   #62 WC\n"
+    "  IF_NC JMP     #sent\n"
+    "        AKPIN   #62\n"
+    "        RET\n"
+    "text    LONG    \"H\", \"i\", \" \", \"t\", \"h\", \"e\", \"r\", \"e\", 13, 10, 0\n"
+    "index   LONG    0\n"
+    "char    LONG    0\n";
+
+// F11 downloads a program into the served chip and opens the terminal on its port, which shows
+// what the program sends and sends what is typed; a second F11 with the terminal open takes the
+// port from it for the download and gives it back, and the program's text shows again.
+TEST_F(EndToEndTest, TerminalShowsWhatTheDownloadedProgramSends) {
+  const ServedChip chip(folder_);
+  ASSERT_EQ(chip.Device().rfind("/dev/pts/", 0), 0u) << chip.Device();
+  std::ofstream(folder_ / "talk.brel2", std::ios::binary) << TalkingProgram;
+  // The terminal's baud is the default one of settings of the test's own.
+  std::vector<std::pair<std::string, std::string>> environment = {
+      {"XDG_CONFIG_HOME", folder_.string()}, {"GORSAL_COM1", chip.Device()}};
+  for (int port = 2; port <= 9; ++port) {
+    environment.emplace_back("GORSAL_COM" + std::to_string(port), "");
+  }
+  StartProgram({"talk.brel2"}, environment);
+  const std::string window = FindWindow("^Gorsal - ");
+  ASSERT_FALSE(window.empty()) << "the main window did not appear";
+
+  // Saves what the terminal received, with Alt+S and the save dialog, and returns it.
+  const auto saved = [&](const std::string& terminal, const std::string& name) {
+    Focus(terminal);
+    Shell("xdotool key alt+s");
+    const std::string dialog = FindWindow("^Save Terminal Text$");
+    EXPECT_FALSE(dialog.empty()) << "Alt+S did not open the save dialog";
+    Focus(dialog);
+    Shell("xdotool key ctrl+a");
+    Shell("xdotool type --delay 15 " + name);
+    Shell("xdotool key Return");
+    WaitFor([&] { return fs::exists(folder_ / name); });
+    return ReadFile(folder_ / name);
+  };
+
+  Focus(window);
+  Shell("xdotool key F11");
+  // The progress window comes and goes meanwhile, so the terminal is looked for by polling.
+  std::string terminal;
+  ASSERT_TRUE(WaitFor([&] { return !(terminal = VisibleWindow("^Terminal - COM1$")).empty(); }))
+      << "F11 did not open the terminal";
+  std::this_thread::sleep_for(1s);
+  Focus(terminal);
+  Shell("xdotool type --delay 15 ok");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(saved(terminal, "first.txt"), "Hi there\r\nok");
+
+  Focus(window);
+  Shell("xdotool key F11");
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(saved(terminal, "second.txt"), "Hi there\r\nokHi there\r\n");
+  EXPECT_EQ(VisibleWindow("^Terminal - COM1$"), terminal);
 }
 
 }  // namespace

@@ -61,12 +61,14 @@ class RecordingHost final : public RunHost {
   void ShowProgress(const std::string&) override {}
   void SetProgressStatus(const std::string&) override {}
   void HideProgress() override {}
+  void ApplicationLoaded() override { ++loads; }
 
   bool compileSucceeds = true;
   std::vector<std::string> compiles;
   bool infoShown = false;
   std::vector<std::string> errors;
   std::vector<std::string> simulated;  // the images the Simulator window opened on
+  int loads = 0;
 };
 
 using loader::testing::DecodeBase64;
@@ -166,6 +168,7 @@ TEST_F(RunCommandsTest, CommandsRunTheirSteps) {
     EXPECT_EQ(host_.errors,
               c.Downloads ? std::vector<std::string>{NoHardware} : std::vector<std::string>{});
     EXPECT_EQ(host_.simulated, c.Simulated);
+    EXPECT_EQ(host_.loads, 0);
   }
 }
 
@@ -232,6 +235,7 @@ TEST_F(RunCommandsTest, BrelImageIsWrittenAndDownloadedToTheBodysEnd) {
   chip.Attach(1);
   RunCompileBrel(host_);
   EXPECT_TRUE(host_.errors.empty());
+  EXPECT_EQ(host_.loads, 1);
 
   const std::vector<uint8_t> file = ReadBytes(ImagePath());
   ASSERT_EQ(file.size(), RamImageSize);
@@ -253,6 +257,7 @@ TEST_F(RunCommandsTest, KasmApplicationIsDownloadedUnchanged) {
   chip.Attach(1);
   RunCompileKasm(host_);
   EXPECT_TRUE(host_.errors.empty());
+  EXPECT_EQ(host_.loads, 1);
   EXPECT_EQ(Downloaded(chip, KasmObject.size()),
             std::vector<uint8_t>(
                 {0x5F, 0x70, 0x64, 0xFD, 0x1F, 0xC8, 0x64, 0xFD, 0xF4, 0xFF, 0x9F, 0xFD}));

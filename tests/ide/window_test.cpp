@@ -37,7 +37,10 @@
 #include "tests/editor/text_fixtures.h"
 #include "tests/ide/modal_script.h"
 #include "tests/ide/window_support.h"
+#include "tests/loader/simulated_chip.h"
 #include "windows/progress_form.h"
+#include "windows/terminal_form.h"
+#include "windows/terminal_view.h"
 
 namespace {
 
@@ -210,6 +213,7 @@ TEST_F(WindowTest, MenusHoldTheirItemsInOrder) {
       {"&Run", "RunN3", nullptr, "", "", E | V},
       {"&Run", "RunGetHardwareItem", "&Get Hardware Version...", "Ctrl+G", "", E | V},
       {"&Run", "RunChangePortItem", "", "Ctrl+H", "", E | V},
+      {"&Run", "RunTerminalItem", "Serial &Terminal...", "Ctrl+Shift+T", "", E | V},
       {"&Run", "RunN4", nullptr, "", "", E},
       {"&Run", "RunComposeRomItem", "Compose ROM", "", "", E},
       {"&Run", "RunDownloadRomItem", "Download ROM", "", "", E},
@@ -724,6 +728,34 @@ TEST_F(WindowTest, InfoAndChangePortOpenTheirWindows) {
   EXPECT_EQ(port.Seen(), std::vector<std::string>{"COM Port"});
   EXPECT_EQ(loader::Link.ComPort, 3);
   loader::Link.ComPort = 1;
+}
+
+// Ctrl+Shift+T opens the terminal on the current port; the hardware search has the port to itself
+// while it runs, and the terminal takes it again afterwards.
+TEST_F(WindowTest, TerminalGivesThePortUpForTheHardwareSearch) {
+  const loader::testing::IsolatedComPorts ports;
+  loader::testing::SimulatedChip chip;
+  chip.ReplyVersion('F');
+  chip.Attach(1);
+  Key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+  auto* terminal = form_->findChild<TTerminalForm*>();
+  ASSERT_NE(terminal, nullptr);
+  EXPECT_EQ(terminal->windowTitle(), "Terminal - COM1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return terminal->Status() == "connected"; }));
+
+  std::string during;
+  ModalScript box({[&](QWidget& modal) {
+    during = (terminal->Status() + ": " + terminal->Detail()).toStdString();
+    Click(QMessageBox::Ok)(modal);
+  }});
+  Key(Qt::Key_G, Qt::ControlModifier);
+  ASSERT_EQ(box.Seen().size(), 1u);
+  EXPECT_NE(box.Seen()[0].find("Hardware found on COM1."), std::string::npos) << box.Seen()[0];
+  EXPECT_EQ(during, "disconnected: COM1 is in use by the loader.");
+  EXPECT_EQ(terminal->Status(), "connected");
+  chip.Send("after");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return terminal->View().Received() == "after"; }));
+  terminal->close();
 }
 
 // The open and save dialogs, the overwrite question and what they leave behind.

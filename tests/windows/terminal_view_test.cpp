@@ -115,6 +115,8 @@ TEST(TerminalView, TypedKeysAreEmittedAsBytes) {
        },
        "\xC3\xA9\xE2\x82\xAC"},
       {[](QWidget* w) { QTest::keyClick(w, Qt::Key_Down); }, ""},
+      {[](QWidget* w) { QTest::keyClick(w, Qt::Key_S, Qt::AltModifier); }, ""},
+      {[](QWidget* w) { QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier); }, "\x03"},
   };
   for (const Case& c : cases) {
     TerminalView view;
