@@ -16,6 +16,7 @@
 
 #include "tests/cli/chip_server.h"
 #include "tests/loader/simulated_chip.h"
+#include "tests/serial_program.h"
 
 namespace {
 
@@ -29,39 +30,31 @@ constexpr char Line[] = "Hello from the chip\r\n";
 // From 300 ms after the boot (the loader watches the line for 250 ms after the download), sends
 // Line on pin 62 at 115,200 baud every 125 ms or so, and between the lines echoes every byte
 // pin 63 receives.
-constexpr const char* Program =
-    "DAT\n"
-    "        ORG\n"
-    "        WRPIN   #%11110 << 1, #62\n"
-    "        WXPIN   ##694 << 16 | 7, #62\n"
-    "        WRPIN   #%11111 << 1, #63\n"
-    "        WXPIN   ##694 << 16 | 7, #63\n"
-    "        DIRH    #62\n"
-    "        DIRH    #63\n"
-    "        WAITX   ##24_000_000\n"
-    "line    MOV     index, #0\n"
-    "nextc   ALTGB   index, #text\n"
-    "        GETBYTE char\n"
-    "        TJZ     char, #listen\n"
-    "        CALL    #send\n"
-    "        ADD     index, #1\n"
-    "        JMP     #nextc\n"
-    "listen  MOV     count, ##1_000_000\n"
-    "check   TESTP   #63 WC\n"
-    "  IF_NC JMP     #idle\n"
-    "        RDPIN   char, #63\n"
-    "        CALL    #send\n"
-    "idle    DJNZ    count, #check\n"
-    "        JMP     #line\n"
-    "send    WYPIN   char, #62\n"
-    "sent    TESTP   #62 WC\n"
-    "  IF_NC JMP     #sent\n"
-    "        AKPIN   #62\n"
-    "        RET\n"
-    "index   LONG    0\n"
-    "count   LONG    0\n"
-    "char    LONG    0\n"
-    "text    BYTE    \"Hello from the chip\", 13, 10, 0\n";
+const std::string Program = std::string(serial_test::SerialPins) +
+                            "        WAITX   ##24_000_000\n"
+                            "line    MOV     index, #0\n"
+                            "nextc   ALTGB   index, #text\n"
+                            "        GETBYTE char\n"
+                            "        TJZ     char, #listen\n"
+                            "        CALL    #send\n"
+                            "        ADD     index, #1\n"
+                            "        JMP     #nextc\n"
+                            "listen  MOV     count, ##1_000_000\n"
+                            "check   TESTP   #63 WC\n"
+                            "  IF_NC JMP     #idle\n"
+                            "        RDPIN   char, #63\n"
+                            "        CALL    #send\n"
+                            "idle    DJNZ    count, #check\n"
+                            "        JMP     #line\n"
+                            "send    WYPIN   char, #62\n"
+                            "sent    TESTP   #62 WC\n"
+                            "  IF_NC JMP     #sent\n"
+                            "        AKPIN   #62\n"
+                            "        RET\n"
+                            "index   LONG    0\n"
+                            "count   LONG    0\n"
+                            "char    LONG    0\n"
+                            "text    BYTE    \"Hello from the chip\", 13, 10, 0\n";
 
 // A run of gorsalc: standard input from a pipe (or the descriptor given), standard output and
 // error read through pipes.

@@ -13,6 +13,7 @@
 
 #include "tests/cli/chip_server.h"
 #include "tests/loader/simulated_chip.h"
+#include "tests/serial_program.h"
 
 namespace {
 
@@ -22,31 +23,23 @@ using cli_test::ReadBytes;
 // Sends "OK" on pin 62 at 115,200 baud 500 ms after the boot, when the loader has closed the
 // port (it watches the line for 250 ms after the download), then
 // echoes every byte pin 63 receives.
-constexpr const char* Program =
-    "DAT\n"
-    "        ORG\n"
-    "        WRPIN   #%11110 << 1, #62\n"
-    "        WXPIN   ##694 << 16 | 7, #62\n"
-    "        WRPIN   #%11111 << 1, #63\n"
-    "        WXPIN   ##694 << 16 | 7, #63\n"
-    "        DIRH    #62\n"
-    "        DIRH    #63\n"
-    "        WAITX   ##40000000\n"
-    "        WYPIN   #\"O\", #62\n"
-    "        CALL    #sent\n"
-    "        WYPIN   #\"K\", #62\n"
-    "        CALL    #sent\n"
-    "echo    TESTP   #63 WC\n"
-    "  IF_NC JMP     #echo\n"
-    "        RDPIN   char, #63\n"
-    "        WYPIN   char, #62\n"
-    "        CALL    #sent\n"
-    "        JMP     #echo\n"
-    "sent    TESTP   #62 WC\n"
-    "  IF_NC JMP     #sent\n"
-    "        AKPIN   #62\n"
-    "        RET\n"
-    "char    LONG    0\n";
+const std::string Program = std::string(serial_test::SerialPins) +
+                            "        WAITX   ##40000000\n"
+                            "        WYPIN   #\"O\", #62\n"
+                            "        CALL    #sent\n"
+                            "        WYPIN   #\"K\", #62\n"
+                            "        CALL    #sent\n"
+                            "echo    TESTP   #63 WC\n"
+                            "  IF_NC JMP     #echo\n"
+                            "        RDPIN   char, #63\n"
+                            "        WYPIN   char, #62\n"
+                            "        CALL    #sent\n"
+                            "        JMP     #echo\n"
+                            "sent    TESTP   #62 WC\n"
+                            "  IF_NC JMP     #sent\n"
+                            "        AKPIN   #62\n"
+                            "        RET\n"
+                            "char    LONG    0\n";
 
 class SimServeTest : public ::testing::Test {
  protected:

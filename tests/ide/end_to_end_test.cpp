@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/serial_program.h"
 #include "tests/windows/pixel_counts.h"
 
 namespace {
@@ -281,6 +282,8 @@ class EndToEndTest : public testing::Test {
         .convertToFormat(QImage::Format_RGB32);
   }
 
+  std::string OpenSimulator(const std::string& file);
+
   // The visible window whose title matches pattern now; empty when there is none.
   std::string VisibleWindow(const std::string& pattern) {
     const std::vector<std::string> found =
@@ -487,15 +490,8 @@ TEST_F(EndToEndTest, CompileAnsweredNoKeepsTheUnsavedEdits) {
 
 // Prints a line over serial 300 ms after its start, as a program does when it boots, then echoes
 // what it receives.
-constexpr const char* TalkingProgram =
-    "DAT\n"
-    "        ORG\n"
-    "        WRPIN   #%11110 << 1, #62\n"
-    "        WXPIN   ##694 << 16 | 7, #62\n"
-    "        WRPIN   #%11111 << 1, #63\n"
-    "        WXPIN   ##694 << 16 | 7, #63\n"
-    "        DIRH    #62\n"
-    "        DIRH    #63\n"
+const std::string TalkingProgram =
+    std::string(serial_test::SerialPins) +
     "        WAITX   ##24_000_000\n"
     "nextc   ALTS    index, #text\n"
     "        MOV     char, 0-0\n"
@@ -603,21 +599,30 @@ std::optional<QPoint> FirstRun(const QImage& image, const QColor& colour, int co
   return std::nullopt;
 }
 
-// Shift+F11 on blink, Run: pin 56, the waveform's first row, shows a square wave of blink's
-// period, measured in the screenshot kept in the test's folder.
-TEST_F(EndToEndTest, SimulatorShowsBlinksSquareWave) {
-  fs::copy_file(EXAMPLES_DIR "/blink.brel2", folder_ / "blink.brel2");
-  StartProgram({"blink.brel2"});
+// Starts the program on file, presses Shift+F11 and returns the Simulator window it opens,
+// focused; "" (with the failure reported) when a window does not come.
+std::string EndToEndTest::OpenSimulator(const std::string& file) {
+  StartProgram({file});
   const std::string window = FindWindow("^Gorsal - ");
-  ASSERT_FALSE(window.empty()) << "the main window did not appear";
+  EXPECT_FALSE(window.empty()) << "the main window did not appear";
+  if (window.empty()) return "";
   Focus(window);
   Shell("xdotool key shift+F11");
   // Polled: a search that waits fails when a window goes while it looks, as the compile's do.
   std::string simulator;
-  ASSERT_TRUE(WaitFor([&] {
-    return !(simulator = VisibleWindow("^Simulator - blink.brel2$")).empty();
+  EXPECT_TRUE(WaitFor([&] {
+    return !(simulator = VisibleWindow("^Simulator - " + file + "$")).empty();
   })) << "Shift+F11 did not open the Simulator window";
-  Focus(simulator);
+  if (!simulator.empty()) Focus(simulator);
+  return simulator;
+}
+
+// Shift+F11 on blink, Run: pin 56, the waveform's first row, shows a square wave of blink's
+// period, measured in the screenshot kept in the test's folder.
+TEST_F(EndToEndTest, SimulatorShowsBlinksSquareWave) {
+  fs::copy_file(EXAMPLES_DIR "/blink.brel2", folder_ / "blink.brel2");
+  const std::string simulator = OpenSimulator("blink.brel2");
+  ASSERT_FALSE(simulator.empty());
   Shell("xdotool key alt+r");
   std::this_thread::sleep_for(1500ms);
   Focus(simulator);
@@ -653,17 +658,8 @@ TEST_F(EndToEndTest, SimulatorPinClickChangesTheSerialOutput) {
                                              "  IF_NC WYPIN   #\"L\", #62\n"
                                              "        WAITX   ##8_000_000\n"
                                              "        JMP     #loop\n";
-  StartProgram({"report.brel2"});
-  const std::string window = FindWindow("^Gorsal - ");
-  ASSERT_FALSE(window.empty()) << "the main window did not appear";
-  Focus(window);
-  Shell("xdotool key shift+F11");
-  // Polled: a search that waits fails when a window goes while it looks, as the compile's do.
-  std::string simulator;
-  ASSERT_TRUE(WaitFor([&] {
-    return !(simulator = VisibleWindow("^Simulator - report.brel2$")).empty();
-  })) << "Shift+F11 did not open the Simulator window";
-  Focus(simulator);
+  const std::string simulator = OpenSimulator("report.brel2");
+  ASSERT_FALSE(simulator.empty());
   Shell("xdotool key alt+r");
   std::this_thread::sleep_for(500ms);
   // Pin 0's cell is the first run of an input pin's grey; its border lies one pixel before.
