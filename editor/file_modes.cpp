@@ -171,8 +171,7 @@ bool OpenRecentFile(const RecentFile& file) {
   return files::FileExists(file.Path);
 }
 
-void RestoreEditorText(const std::string& name, const std::vector<uint8_t>& bytes,
-                       int32_t cursor) {
+void RestoreEditorText(const std::string& name, const std::vector<uint8_t>& bytes, int32_t cursor) {
   PutIntoText(name, bytes);
   Text.Modified = true;
   Text.CursorPos = std::clamp(cursor, 0, Text.TextLength);

@@ -63,8 +63,7 @@ bool OpenEditorFile(const std::string& name);
 // was not opened because it no longer exists (the error has been shown).
 bool OpenRecentFile(const RecentFile& file);
 // The text of a recovery copy: bytes as loaded, under name, Modified, the cursor at cursor.
-void RestoreEditorText(const std::string& name, const std::vector<uint8_t>& bytes,
-                       int32_t cursor);
+void RestoreEditorText(const std::string& name, const std::vector<uint8_t>& bytes, int32_t cursor);
 // Writes the text with CR LF line ends through a temporary file renamed over the old one; false
 // (after the error box) when it fails, the old file then being whole.
 bool SaveEditorFile(const std::string& name);

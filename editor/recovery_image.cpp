@@ -45,12 +45,12 @@ std::optional<RecoveredText> ParseRecoveryImage(const std::vector<uint8_t>& byte
   size_t pos = Signature.size();
   const std::optional<int32_t> cursor = ReadNumber(image, pos, ' ');
   const std::optional<int32_t> pathLength = cursor ? ReadNumber(image, pos, '\n') : std::nullopt;
-  if (!pathLength || *pathLength == 0 || image.size() - pos < static_cast<size_t>(*pathLength) + 1 ||
+  if (!pathLength || *pathLength == 0 ||
+      image.size() - pos < static_cast<size_t>(*pathLength) + 1 ||
       image[pos + static_cast<size_t>(*pathLength)] != '\n') {
     return std::nullopt;
   }
-  RecoveredText text{std::string(image.substr(pos, static_cast<size_t>(*pathLength))), *cursor,
-                     {}};
+  RecoveredText text{std::string(image.substr(pos, static_cast<size_t>(*pathLength))), *cursor, {}};
   pos += static_cast<size_t>(*pathLength) + 1;
   if (bytes.size() - pos > static_cast<size_t>(EditBufferSize)) return std::nullopt;
   text.Bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(pos), bytes.end());

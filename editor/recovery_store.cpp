@@ -108,8 +108,7 @@ files::FileResult RecoveryStore::Write() {
     if (!taken.Ok) return taken;
   }
   const std::string image = RecoveryImage();
-  return files::WriteWholeFile(copy_, reinterpret_cast<const uint8_t*>(image.data()),
-                               image.size());
+  return files::WriteWholeFile(copy_, reinterpret_cast<const uint8_t*>(image.data()), image.size());
 }
 
 // The lock file gets a new random name; the copy's name is the lock's with the copy's suffix.

@@ -51,10 +51,9 @@ class RecoveryTest : public editor_test::EditorFolderTest {
                  int second) {
     fs::create_directories(Store());
     const std::string copy = Store() + "unsaved-" + key + ".txt";
-    std::ofstream(copy, std::ios::binary)
-        << "Gorsal recovery copy\n2 " << name.size() << "\n"
-        << name << "\n"
-        << text;
+    std::ofstream(copy, std::ios::binary) << "Gorsal recovery copy\n2 " << name.size() << "\n"
+                                          << name << "\n"
+                                          << text;
     std::ofstream(Store() + "unsaved-" + key + ".lock");
     std::tm local{};
     local.tm_year = 124;
@@ -158,8 +157,9 @@ TEST_F(RecoveryTest, LeftCopiesAreOfferedNewestFirst) {
   EXPECT_EQ(window_.Caption, "Gorsal - <NoTopFile> mid.brel2");
   const std::string own = fs::path(store.CopyPath()).filename().string();
   const std::string other = fs::path(running.CopyPath()).filename().string();
-  std::vector<std::string> expected = {"unsaved-aaaaaa.lock", "unsaved-aaaaaa.txt", own,
-                                       LockPathFor(own), other, LockPathFor(other)};
+  std::vector<std::string> expected = {
+      "unsaved-aaaaaa.lock", "unsaved-aaaaaa.txt", own, LockPathFor(own), other,
+      LockPathFor(other)};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(StoreFiles(), expected);
   EXPECT_EQ(Read("data/" + own).substr(Read("data/" + own).size() - 8), "mid\rtext");
