@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "editor/recent_files.h"
+
 namespace editor {
 
 enum class Answer { Yes, No, Cancel };
@@ -52,6 +54,14 @@ class EditorHost {
   virtual std::string ProgramPath() = 0;
   // The current directory, with a trailing "/".
   virtual std::string CurrentDirectory() = 0;
+
+  // The recent files: file was opened or saved by the user, or the user leaves it for another
+  // text (or the program), its cursor where file says.
+  virtual void FileOpenedOrSaved(const RecentFile&) {}
+  virtual void FileLeft(const RecentFile&) {}
+  // The text has no unsaved edits any more (saved, or given up for a loaded or a new text): a
+  // copy kept of it against a crash is of no use now.
+  virtual void UnsavedTextGone() {}
 };
 
 }  // namespace editor

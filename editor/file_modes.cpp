@@ -8,6 +8,7 @@
 #include "builder/search_paths.h"
 #include "compiler/core/compiler_interface.h"
 #include "editor/display.h"
+#include "editor/recent_files.h"
 #include "editor/text_buffer.h"
 
 namespace editor {
@@ -95,6 +96,29 @@ void PutIntoText(const std::string& name, const std::vector<uint8_t>& bytes) {
   ShowCursor();
 }
 
+// The recent files keep the cursor of a file the user leaves; a new file has no place there.
+void LeaveFile() {
+  if (!Files.FileName.empty() && !IsUntitled()) Host->FileLeft(CurrentPlace());
+}
+
+bool OpenFileAt(const RecentFile& place) {
+  std::vector<uint8_t> bytes;
+  files::FileResult read = ReadTextFile(place.Path, bytes);
+  if (!read.Ok) {
+    Host->ShowError(read.Error);
+    return false;
+  }
+  if (LooksBinary(bytes) && !Host->Ask(place.Path + NotTextQuestion)) return false;
+  LeaveFile();
+  PutIntoText(place.Path, bytes);
+  GoToPlace(place.Line, place.Column);
+  Refresh();
+  Host->SetStatusText("");
+  Host->FileOpenedOrSaved(CurrentPlace());
+  Host->UnsavedTextGone();
+  return true;
+}
+
 std::string ExpandedPath(const std::string& path) {
   return std::filesystem::absolute(path).lexically_normal().string();
 }
@@ -138,16 +162,20 @@ bool LoadEditorFile(const std::string& name) {
 }
 
 bool OpenEditorFile(const std::string& name) {
-  std::vector<uint8_t> bytes;
-  files::FileResult read = ReadTextFile(name, bytes);
-  if (!read.Ok) {
-    Host->ShowError(read.Error);
-    return false;
-  }
-  if (LooksBinary(bytes) && !Host->Ask(name + NotTextQuestion)) return false;
+  return OpenFileAt({name, 1, 1});
+}
+
+bool OpenRecentFile(const RecentFile& file) {
+  CancelExtFileMode();
+  if (!CheckFileSave() || OpenFileAt(file)) return true;
+  return files::FileExists(file.Path);
+}
+
+void RestoreEditorText(const std::string& name, const std::vector<uint8_t>& bytes, int32_t cursor) {
   PutIntoText(name, bytes);
-  Host->SetStatusText("");
-  return true;
+  Text.Modified = true;
+  Text.CursorPos = std::clamp(cursor, 0, Text.TextLength);
+  Refresh();
 }
 
 bool SaveEditorFile(const std::string& name) {
@@ -161,8 +189,16 @@ bool SaveEditorFile(const std::string& name) {
   StripLinefeeds();
   Text.Modified = written.Ok ? false : modified;
   Text.CursorPos = cursor;
-  if (!written.Ok) Host->ShowError(written.Error);
-  return written.Ok;
+  if (!written.Ok) {
+    Host->ShowError(written.Error);
+    return false;
+  }
+  RecentFile place = CurrentPlace();
+  place.Path = ExpandedPath(name);
+  Host->FileOpenedOrSaved(place);
+  // A listing or documentation saved leaves the source's edits unsaved.
+  if (!Files.ExtFileMode) Host->UnsavedTextGone();
+  return true;
 }
 
 void SetFilename(const std::string& name) {
@@ -229,9 +265,11 @@ bool CheckFileSave() {
 void FileNew() {
   CancelExtFileMode();
   if (!CheckFileSave()) return;
+  LeaveFile();
   NewFile();
   SetFilename(Host->CurrentDirectory() + UntitledName);
   Host->SetStatusText("");
+  Host->UnsavedTextGone();
 }
 
 void FileOpen() {
@@ -268,7 +306,9 @@ void SelectTopFile() {
 
 bool CloseQuery() {
   CancelExtFileMode();
-  return CheckFileSave();
+  if (!CheckFileSave()) return false;
+  LeaveFile();
+  return true;
 }
 
 void DropFile(const std::string& path) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/editor_host.h"
+#include "editor/recent_files.h"
 #include "files/file_io.h"
 #include "files/scoped_assignment.h"
 
@@ -58,6 +59,11 @@ files::FileResult ReadEditorFile(const std::string& name);
 // that does not look like text is opened only when the user says so, and an opened file clears
 // the status bar. Returns whether the file was opened.
 bool OpenEditorFile(const std::string& name);
+// A recent file opened as File Open does, the cursor put at its place. Returns false when it
+// was not opened because it no longer exists (the error has been shown).
+bool OpenRecentFile(const RecentFile& file);
+// The text of a recovery copy: bytes as loaded, under name, Modified, the cursor at cursor.
+void RestoreEditorText(const std::string& name, const std::vector<uint8_t>& bytes, int32_t cursor);
 // Writes the text with CR LF line ends through a temporary file renamed over the old one; false
 // (after the error box) when it fails, the old file then being whole.
 bool SaveEditorFile(const std::string& name);

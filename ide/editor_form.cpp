@@ -133,6 +133,8 @@ TEditorForm::TEditorForm() : surface_(new QWidget(this)) {
   selectTimerClock_.setObjectName("SelectTimer");
   selectTimerClock_.setInterval(SelectTimerInterval);
   connect(&selectTimerClock_, &QTimer::timeout, this, [] { editor::SelectTimerTick(); });
+  UpdateRecentMenu();
+  StartRecoveryTimer();
 }
 
 TEditorForm::~TEditorForm() {
@@ -153,6 +155,7 @@ void TEditorForm::FormShow(const std::vector<std::string>& arguments) {
   show();
   setAcceptDrops(true);
   if (editor::StartUp(arguments)) ShowRomItems();
+  recovery_.OfferLeftCopies(*this);
   activateWindow();
   setFocus();
 }

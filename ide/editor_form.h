@@ -17,6 +17,8 @@
 #include "editor/editor_host.h"
 #include "editor/file_modes.h"
 #include "editor/input.h"
+#include "editor/recent_files.h"
+#include "editor/recovery_store.h"
 
 class QMenu;
 class TProgressForm;
@@ -57,6 +59,8 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
     FileN3,
     FilePrintItem,
     FileN4,
+    FileRecentItem,
+    FileN5,
     FileExitItem,
     EditCutItem,
     EditCopyItem,
@@ -148,6 +152,9 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
   void HideProgress() override;
   std::string ProgramPath() override;
   std::string CurrentDirectory() override;
+  void FileOpenedOrSaved(const editor::RecentFile& file) override;
+  void FileLeft(const editor::RecentFile& file) override;
+  void UnsavedTextGone() override;
 
  protected:
   // Key presses go to the editor before focus handling, so that Tab is typed.
@@ -214,6 +221,13 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
   void HelpInfoClick();
   void PrintClick();
 
+  // The recent files and the recovery copy (editor_form_files.cpp).
+  void UpdateRecentMenu();
+  void OpenRecent(const std::string& path);
+  static std::string RecoveryFolder();
+  void StartRecoveryTimer();
+  void CopyUnsavedText();
+
   QColor Color(editor::SystemColor color) const;
 
   QWidget* surface_;
@@ -239,6 +253,10 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
   std::array<bool, ItemCount> enabled_{};
   QMenu* runMenu_ = nullptr;
   TProgressForm* progress_ = nullptr;
+
+  QMenu* recentMenu_ = nullptr;
+  editor::RecoveryStore recovery_{RecoveryFolder()};
+  QTimer recoveryTimer_{this};
 
   QString dialogFolder_;
   QString dialogName_;

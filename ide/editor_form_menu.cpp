@@ -39,6 +39,7 @@ enum ItemFlags : uint8_t {
   Disabled = 1,
   Hidden = 2,
   Checkable = 4,
+  Submenu = 8,
 };
 
 // The window as the Run commands' host and, while one runs, as the loader's: its error and
@@ -173,6 +174,8 @@ const TEditorForm::MenuEntry TEditorForm::MenuEntries[ItemCount] = {
     {"FilePrintItem", FileMenu, "&Print...", "Ctrl+P", "Print the current file", 0,
      &TEditorForm::PrintClick},
     {"FileN4", FileMenu, nullptr, "", "", 0, nullptr},
+    {"FileRecentItem", FileMenu, "Recent &Files", "", "Open a file used lately", Submenu, nullptr},
+    {"FileN5", FileMenu, nullptr, "", "", 0, nullptr},
     {"FileExitItem", FileMenu, "E&xit", "", "Exit this application", 0, &TEditorForm::ExitClick},
     {"EditCutItem", EditMenu, "Cu&t", "Ctrl+X",
      "Delete the selected text and copy it to the clipboard", 0, &TEditorForm::CutClick},
@@ -262,6 +265,9 @@ void TEditorForm::BuildMenus() {
   for (int item = 0; item < ItemCount; ++item) {
     AddMenuItem(static_cast<Item>(item), menus[MenuEntries[item].Menu]);
   }
+  recentMenu_ = items_[FileRecentItem]->menu();
+  recentMenu_->setObjectName("RecentFilesMenu");
+  recentMenu_->installEventFilter(escape);
   connect(items_[RunGetHardwareItem], &QAction::triggered, this,
           [this] { RunPortCommand(*this, ide::RunGetHardware); });
   connect(items_[EditFindReplaceItem], &QAction::triggered, this,
@@ -278,6 +284,7 @@ void TEditorForm::AddMenuItem(Item item, QMenu* menu) {
   const MenuEntry& entry = MenuEntries[item];
   QAction* action =
       entry.Caption == nullptr ? menu->addSeparator() : menu->addAction(entry.Caption);
+  if (entry.Flags & Submenu) action->setMenu(new QMenu(entry.Caption, this));
   action->setObjectName(entry.Name);
   action->setShortcut(QKeySequence(entry.Shortcut));
   action->setStatusTip(entry.Hint);

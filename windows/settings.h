@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "editor/recent_files.h"
+
 namespace windows {
 
 constexpr uint32_t DefaultTerminalBaud = 115200;
@@ -13,5 +15,10 @@ constexpr uint32_t TerminalBaudMax = 4000000;
 // The terminal's baud: the last one chosen, or the default when none (or none valid) is kept.
 uint32_t TerminalBaud();
 void SetTerminalBaud(uint32_t baud);
+
+// The recent files, newest first: entries without a path are left out, lines and columns below
+// 1 taken as 1, and no more than editor::RecentFileLimit.
+editor::RecentFileList RecentFiles();
+void SetRecentFiles(const editor::RecentFileList& files);
 
 }  // namespace windows

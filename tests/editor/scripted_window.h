@@ -50,6 +50,9 @@ class ScriptedWindow : public editor::EditorHost {
   bool CompileTopEnabled = false, RunMenuEnabled = true, ListChecked = false, DocChecked = false;
   bool ProgressShown = false;
   bool PaintedDuringBuild = false;  // the text was drawn while the progress window was up
+  // What the recent files and the recovery copy were told, as "used PATH L:C", "left PATH L:C"
+  // and "text gone".
+  std::vector<std::string> FileEvents;
 
   // The editor as the compile error box found it.
   struct ErrorScene {
@@ -113,8 +116,18 @@ class ScriptedWindow : public editor::EditorHost {
   void HideProgress() override { ProgressShown = false; }
   std::string ProgramPath() override { return Root + "/bin/gorsal"; }
   std::string CurrentDirectory() override { return Root + "/"; }
+  void FileOpenedOrSaved(const editor::RecentFile& file) override {
+    FileEvents.push_back("used " + Place(file));
+  }
+  void FileLeft(const editor::RecentFile& file) override {
+    FileEvents.push_back("left " + Place(file));
+  }
+  void UnsavedTextGone() override { FileEvents.push_back("text gone"); }
 
  private:
+  std::string Place(const editor::RecentFile& file) const {
+    return Short(file.Path) + " " + std::to_string(file.Line) + ":" + std::to_string(file.Column);
+  }
   editor::Answer NextAnswer(const std::string& question) {
     if (Answers.empty()) {
       ADD_FAILURE() << "unexpected question: " << question;

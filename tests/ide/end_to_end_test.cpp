@@ -234,7 +234,9 @@ class EndToEndTest : public testing::Test {
         {"DISPLAY", display_},
         {"QT_QPA_PLATFORM", "xcb"},
         {"QT_QPA_PLATFORMTHEME", ""},
-        {"GORSAL_STATUS_LOG", StatusLog().string()}};
+        {"GORSAL_STATUS_LOG", StatusLog().string()},
+        {"XDG_CONFIG_HOME", folder_.string()},
+        {"XDG_DATA_HOME", folder_.string()}};
     variables.insert(variables.end(), environment.begin(), environment.end());
     program_ = std::make_unique<Child>(command, folder_, variables);
   }
@@ -683,4 +685,42 @@ TEST_F(EndToEndTest, SimulatorPinClickChangesTheSerialOutput) {
   const size_t change = sent.find("LH");
   ASSERT_NE(change, std::string::npos) << sent;
   EXPECT_EQ(sent.find('L', change + 1), std::string::npos) << sent;
+}
+
+// Typed text survives a kill: the copy written while it was unsaved is offered at the next start,
+// and Yes brings the text back, unsaved, to be saved under a name.
+TEST_F(EndToEndTest, TextTypedBeforeAKillIsRecoveredAtTheNextStart) {
+  const std::vector<std::pair<std::string, std::string>> environment = {
+      {"GORSAL_RECOVERY_MS", "200"}};
+  StartProgram({}, environment);
+  std::string window = FindWindow("^Gorsal - ");
+  ASSERT_FALSE(window.empty()) << "the main window did not appear";
+  Focus(window);
+  for (const std::string& line : TypedLines) {
+    Shell("xdotool type --delay 15 '" + line + "'");
+    Shell("xdotool key Return");
+  }
+  const fs::path store = folder_ / "Gorsal";
+  const auto copied = [&] {
+    if (!fs::exists(store)) return false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(store)) {
+      if (entry.path().extension() == ".txt" &&
+          ReadFile(entry.path()).ends_with("        JMP     #start\r")) {
+        return true;
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitFor(copied)) << "no copy of the typed text";
+  const pid_t pid = std::stoi(Shell("xdotool getwindowpid " + window));
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  program_.reset();
+
+  StartProgram({}, environment);
+  Answer("^Confirm$", "alt+y");
+  window = FindWindow("^Gorsal - ");
+  ASSERT_FALSE(window.empty()) << "the main window did not appear";
+  Focus(window);
+  SaveAs(window, "back.brel2");
+  EXPECT_EQ(ReadFile(folder_ / "back.brel2"), SavedSource);
 }

@@ -1,6 +1,7 @@
 // The main window driven by real Qt key, mouse, wheel and drop events: what reaches the editor,
 // what the window draws, its menus, dialogs, caption, status bar, timers and progress window.
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +22,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +42,7 @@
 #include "tests/ide/window_support.h"
 #include "tests/loader/simulated_chip.h"
 #include "windows/progress_form.h"
+#include "windows/settings.h"
 #include "windows/terminal_form.h"
 #include "windows/terminal_view.h"
 
@@ -102,6 +106,10 @@ class WindowTest : public testing::Test {
       setenv(("GORSAL_COM" + std::to_string(port)).c_str(), "", 1);
     }
     QGuiApplication::clipboard()->clear();
+    // The settings and the recovery copies of the test's own.
+    setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString((folder_ / "config").string()));
     Start({});
   }
 
@@ -174,6 +182,8 @@ TEST_F(WindowTest, MenusHoldTheirItemsInOrder) {
       {"&File", "FileN3", nullptr, "", "", E | V},
       {"&File", "FilePrintItem", "&Print...", "Ctrl+P", "Print the current file", E | V},
       {"&File", "FileN4", nullptr, "", "", E | V},
+      {"&File", "FileRecentItem", "Recent &Files", "", "Open a file used lately", V},
+      {"&File", "FileN5", nullptr, "", "", E | V},
       {"&File", "FileExitItem", "E&xit", "", "Exit this application", E | V},
       {"&Edit", "EditCutItem", "Cu&t", "Ctrl+X",
        "Delete the selected text and copy it to the clipboard", E | V},
@@ -974,6 +984,174 @@ TEST_F(WindowTest, ProgressWindowShowsOverTheMainWindow) {
   EXPECT_EQ(label->geometry(), progress_->rect());
   form_->HideProgress();
   EXPECT_FALSE(progress_->isVisible());
+}
+
+// The recent files' menu items as they read.
+std::vector<std::string> RecentCaptions(TEditorForm& form) {
+  std::vector<std::string> captions;
+  for (const QAction* action : form.findChild<QMenu*>("RecentFilesMenu")->actions()) {
+    captions.push_back(action->text().toStdString());
+  }
+  return captions;
+}
+
+// Newest first, eight at most, "&" shown as itself, and kept in the settings for the next run.
+TEST_F(WindowTest, RecentFilesAreListedNewestFirstAndKept) {
+  editor::RecentFileList kept;
+  std::vector<std::string> expected = {"&1 " + folder_.string() + "/a&&b.brel2"};
+  for (int i = 1; i <= editor::RecentFileLimit; ++i) {
+    const std::string path = (folder_ / (std::to_string(i) + ".brel2")).string();
+    kept.push_back({path, 1, 1});
+    if (i < 8) expected.push_back("&" + std::to_string(i + 1) + " " + path);
+  }
+  windows::SetRecentFiles(kept);
+  Start({});
+  EXPECT_TRUE(Item("FileRecentItem")->isEnabled());
+  const fs::path opened = folder_ / "a&b.brel2";
+  WriteFile(opened, "one\r\n");
+  {
+    ModalScript script({Choose(opened)});
+    Key(Qt::Key_O, Qt::ControlModifier);
+  }
+  EXPECT_EQ(RecentCaptions(*form_), expected);
+  Start({});
+  EXPECT_EQ(RecentCaptions(*form_), expected);
+  EXPECT_TRUE(fs::exists(folder_ / "config" / "Gorsal" / "Gorsal.conf"));
+}
+
+// A file comes back with the cursor where it was left; one that is gone gives the open error
+// and leaves the list.
+TEST_F(WindowTest, RecentFileReopensAtItsCursorAndOneGoneLeavesTheList) {
+  const fs::path a = folder_ / "a.brel2";
+  const fs::path b = folder_ / "b.brel2";
+  WriteFile(a, "one\r\ntwo\r\n");
+  WriteFile(b, "three\r\n");
+  for (const fs::path& file : {a, b}) {
+    ModalScript script({Choose(file)});
+    Key(Qt::Key_O, Qt::ControlModifier);
+  }
+  const auto reopen = [&](int index, const fs::path& file) {
+    form_->findChild<QMenu*>("RecentFilesMenu")->actions()[index]->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      return form_->windowTitle().toStdString() ==
+             "Gorsal - <NoTopFile> " + file.filename().string();
+    }));
+  };
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Right);
+  reopen(1, a);
+  EXPECT_EQ(editor_test::EditorState(), "|one\rtwo\r");
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Right);
+  reopen(1, b);
+  EXPECT_EQ(editor_test::EditorState(), "th|ree\r");
+  reopen(1, a);
+  EXPECT_EQ(editor_test::EditorState(), "one\rt|wo\r");
+
+  fs::remove(a);
+  reopen(1, b);
+  {
+    ModalScript script({Click(QMessageBox::Ok)});
+    form_->findChild<QMenu*>("RecentFilesMenu")->actions()[1]->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return RecentCaptions(*form_).size() == 1; }));
+    EXPECT_EQ(script.Seen(), std::vector<std::string>(
+                                 {"Gorsal: " + a.string() + ": No such file or directory [OK]"}));
+  }
+  EXPECT_EQ(RecentCaptions(*form_), std::vector<std::string>({"&1 " + b.string()}));
+  EXPECT_EQ(editor_test::EditorState(), "th|ree\r");
+}
+
+// The copies of unsaved text in the test's data folder.
+std::vector<fs::path> RecoveryCopies(const fs::path& folder) {
+  std::vector<fs::path> copies;
+  const fs::path store = folder / "data" / "Gorsal";
+  if (!fs::exists(store)) return copies;
+  for (const fs::directory_entry& entry : fs::directory_iterator(store)) {
+    if (entry.path().extension() == ".txt") copies.push_back(entry.path());
+  }
+  return copies;
+}
+
+// Every interval a modified text is copied; saving it, discarding it with New and a normal end
+// of the program remove the copy.
+TEST_F(WindowTest, UnsavedTextIsCopiedUntilSavedOrDiscarded) {
+  EXPECT_EQ(form_->findChild<QTimer*>("RecoveryTimer")->interval(), 30000);
+  setenv("GORSAL_RECOVERY_MS", "20", 1);
+  Start({});
+  unsetenv("GORSAL_RECOVERY_MS");
+  EXPECT_EQ(form_->findChild<QTimer*>("RecoveryTimer")->interval(), 20);
+  QTest::qWait(100);
+  EXPECT_TRUE(RecoveryCopies(folder_).empty()) << "a text without edits is not copied";
+
+  const std::string untitled = (folder_ / "Untitled.brel2").string();
+  const auto copied = [&](const std::string& name, const std::string& text) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return RecoveryCopies(folder_).size() == 1; }));
+    const std::string image = "Gorsal recovery copy\n" + std::to_string(text.size()) + " " +
+                              std::to_string(name.size()) + "\n" + name + "\n" + text;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadFile(RecoveryCopies(folder_).front()) == image; }))
+        << ReadFile(RecoveryCopies(folder_).front());
+  };
+  Key(Qt::Key_A);
+  copied(untitled, "a");
+  const std::string saved = (folder_ / "a.brel2").string();
+  {
+    ModalScript script({Choose(saved)});
+    Key(Qt::Key_S, Qt::ControlModifier);
+  }
+  EXPECT_TRUE(RecoveryCopies(folder_).empty()) << "saved";
+  Key(Qt::Key_B);
+  copied(saved, "ab");
+  {
+    ModalScript script({Click(QMessageBox::No)});
+    Item("FileNewItem")->trigger();
+  }
+  EXPECT_TRUE(RecoveryCopies(folder_).empty()) << "discarded";
+  Key(Qt::Key_C);
+  copied(untitled, "c");
+  form_.reset();
+  EXPECT_TRUE(RecoveryCopies(folder_).empty()) << "the program ended";
+}
+
+// A copy whose program is gone is offered at the start: Yes shows its text, unsaved, under its
+// name and with its cursor (in a copy of this run's), No removes it.
+TEST_F(WindowTest, CopyLeftByAKilledRunIsOfferedAtTheStart) {
+  const fs::path store = folder_ / "data" / "Gorsal";
+  const std::string lost = (folder_ / "lost.brel2").string();
+  for (bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    fs::create_directories(store);
+    const fs::path copy = store / "unsaved-abcdef.txt";
+    WriteFile(copy, "Gorsal recovery copy\n5 " + std::to_string(lost.size()) + "\n" + lost +
+                        "\nDAT\r  long 1");
+    WriteFile(store / "unsaved-abcdef.lock", "");
+    std::tm local{};
+    local.tm_year = 124;
+    local.tm_mon = 4;
+    local.tm_mday = 6;
+    local.tm_hour = 7;
+    local.tm_min = 8;
+    local.tm_sec = 9;
+    local.tm_isdst = -1;
+    const timeval made[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+    utimes(copy.c_str(), made);
+    {
+      ModalScript script({Click(yes ? QMessageBox::Yes : QMessageBox::No)});
+      Start({});
+      EXPECT_EQ(script.Seen(),
+                std::vector<std::string>({"Confirm: Recover the unsaved text of " + lost +
+                                          " from 2024-05-06 07:08:09? [Yes No]"}));
+    }
+    EXPECT_FALSE(fs::exists(copy));
+    if (yes) {
+      EXPECT_EQ(form_->windowTitle(), "Gorsal - <NoTopFile> lost.brel2");
+      EXPECT_EQ(editor_test::EditorState(), "DAT\r | long 1");
+      EXPECT_TRUE(editor::Text.Modified);
+      EXPECT_EQ(RecoveryCopies(folder_).size(), 1u);
+    } else {
+      EXPECT_EQ(form_->windowTitle(), "Gorsal - <NoTopFile> Untitled.brel2");
+      EXPECT_TRUE(RecoveryCopies(folder_).empty());
+    }
+  }
 }
 
 }  // namespace
