@@ -9,6 +9,7 @@
 #include "compiler/core/compiler_interface.h"
 #include "editor/display.h"
 #include "editor/text_buffer.h"
+#include "editor/undo_history.h"
 
 namespace editor {
 
@@ -160,6 +161,7 @@ bool SaveEditorFile(const std::string& name) {
       files::WriteWholeFile(name, Text.TextBuf, static_cast<size_t>(Text.TextLength));
   StripLinefeeds();
   Text.Modified = written.Ok ? false : modified;
+  if (written.Ok && Text.TextBuf == EditBuffer) MarkUndoSaved();
   Text.CursorPos = cursor;
   if (!written.Ok) Host->ShowError(written.Error);
   return written.Ok;

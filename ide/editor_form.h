@@ -58,6 +58,9 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
     FilePrintItem,
     FileN4,
     FileExitItem,
+    EditUndoItem,
+    EditRedoItem,
+    EditUndoN,
     EditCutItem,
     EditCopyItem,
     EditPasteItem,
@@ -186,6 +189,9 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
   void ListBrelClick();
   void DocClick();
   void ExitClick();
+  void UndoClick();
+  void RedoClick();
+  void EnableUndoItems();
   void CutClick();
   void CopyClick();
   void PasteClick();
