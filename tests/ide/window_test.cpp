@@ -979,6 +979,36 @@ TEST_F(WindowTest, ProgressWindowShowsOverTheMainWindow) {
   EXPECT_FALSE(progress_->isVisible());
 }
 
+// Ctrl+Z takes back a word at a time, Ctrl+Y and Ctrl+Shift+Z put it back; the items are enabled
+// only while there is something to undo or redo.
+TEST_F(WindowTest, UndoAndRedoKeys) {
+  editor_test::SetEditorState("|");
+  for (Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_Space, Qt::Key_C, Qt::Key_D}) Key(key);
+  EXPECT_EQ(editor_test::EditorState(), "ab cd|");
+  EXPECT_TRUE(Item("EditUndoItem")->isEnabled());
+  EXPECT_FALSE(Item("EditRedoItem")->isEnabled());
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    const char* State;
+    bool UndoEnabled;
+    bool RedoEnabled;
+  } steps[] = {
+      {Qt::Key_Z, Qt::ControlModifier, "ab |", true, true},
+      {Qt::Key_Z, Qt::ControlModifier, "|", false, true},
+      {Qt::Key_Y, Qt::ControlModifier, "ab |", true, true},
+      {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "ab cd|", true, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.State);
+    Key(step.Key, step.Modifiers);
+    EXPECT_EQ(editor_test::EditorState(), step.State);
+    EXPECT_EQ(Item("EditUndoItem")->isEnabled(), step.UndoEnabled);
+    EXPECT_EQ(Item("EditRedoItem")->isEnabled(), step.RedoEnabled);
+  }
+  EXPECT_TRUE(editor::Text.Modified);
+}
+
 }  // namespace
 
 // The application is made after the flags are read, so that listing the tests needs no
