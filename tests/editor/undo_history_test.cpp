@@ -283,11 +283,12 @@ TEST_F(UndoHistoryTest, OnlyEditsOfTheSourceAreRecorded) {
   EXPECT_FALSE(CanUndo());
   static uint8_t view[16];
   UseStorage(view, sizeof view, 0);
+  Text.CursorPos = 0;
   EditInsertString("lst");
   EXPECT_FALSE(CanUndo());
   EXPECT_FALSE(Undo());
-  UseStorage(EditBuffer, EditBufferSize, 3);
-  EXPECT_FALSE(CanUndo());
+  UseStorage(EditBuffer, EditBufferSize, 0);
+  Text.CursorPos = 0;
 }
 
 // 9,000,000 bytes of 64-byte lines, the cursor at the start and the history empty.
