@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/text_buffer.h"
+#include "editor/undo_history.h"
 
 namespace editor {
 
@@ -167,7 +168,9 @@ void ResizeDisplay(int32_t clientWidth, int32_t clientHeight, int32_t statusBarH
   ShowCursor();
 }
 
+// Every command ends here, so this is where the changes it made become one undo step.
 void ShowCursor() {
+  CloseUndoStep();
   if (!View.DisplayEnabled) return;
   const int32_t cursor = Text.CursorPos;
   ScrollToCursorLine();

@@ -7,6 +7,7 @@
 #include "editor/display.h"
 #include "editor/file_modes.h"
 #include "editor/text_buffer.h"
+#include "editor/undo_history.h"
 
 namespace editor {
 
@@ -188,6 +189,7 @@ void EditorBuildHost::PutBackUnsavedText() {
 }
 
 bool Compile(int which, uint8_t kasm) {
+  UndoHistoryHold hold;
   EditorBuildHost host(CurrentEditorHost(), static_cast<builder::SearchMode>(which));
   return builder::Compile(host, static_cast<builder::SearchMode>(which), kasm);
 }

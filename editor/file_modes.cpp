@@ -10,6 +10,7 @@
 #include "editor/display.h"
 #include "editor/recent_files.h"
 #include "editor/text_buffer.h"
+#include "editor/undo_history.h"
 
 namespace editor {
 
@@ -188,6 +189,7 @@ bool SaveEditorFile(const std::string& name) {
       files::WriteWholeFile(name, Text.TextBuf, static_cast<size_t>(Text.TextLength));
   StripLinefeeds();
   Text.Modified = written.Ok ? false : modified;
+  if (written.Ok && Text.TextBuf == EditBuffer) MarkUndoSaved();
   Text.CursorPos = cursor;
   if (!written.Ok) {
     Host->ShowError(written.Error);

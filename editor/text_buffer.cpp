@@ -1,6 +1,9 @@
 #include "editor/text_buffer.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "editor/undo_history.h"
 
 namespace editor {
 
@@ -51,6 +54,27 @@ enum class LoadedByte : uint8_t { Keep, Drop, BecomeCr };
 LoadedByte ClassifyLoadedByte(uint8_t byte, uint8_t previous) {
   if (byte == Lf) return previous == Cr ? LoadedByte::Drop : LoadedByte::BecomeCr;
   return IsTextByte(byte) ? LoadedByte::Keep : LoadedByte::Drop;
+}
+
+// Insert and delete without a record of the change: the line ends of loading and saving are not
+// edits of the text.
+bool InsertByte(uint8_t byte) {
+  if (Text.TextLength == Text.TextBufSize) return false;
+  EditSlice();
+  Text.TextBuf[Text.CursorPos] = byte;
+  ++Text.GapPos;
+  ++Text.TextLength;
+  ++Text.CursorPos;
+  Text.Modified = true;
+  return true;
+}
+
+void RemoveBytes(int32_t start, int32_t finish) {
+  Text.CursorPos = start;
+  EditSlice();
+  Text.TextLength -= finish - start;
+  Text.MarkFlags = 0;
+  Text.Modified = true;
 }
 
 }  // namespace
@@ -104,13 +128,7 @@ void EditSlice() {
 }
 
 void EditInsert(uint8_t byte) {
-  if (Text.TextLength == Text.TextBufSize) return;
-  EditSlice();
-  Text.TextBuf[Text.CursorPos] = byte;
-  ++Text.GapPos;
-  ++Text.TextLength;
-  ++Text.CursorPos;
-  Text.Modified = true;
+  if (InsertByte(byte)) RecordInsert(Text.CursorPos - 1, byte);
 }
 
 void EditInsertString(const char* text) {
@@ -118,11 +136,8 @@ void EditInsertString(const char* text) {
 }
 
 void EditDelete(int32_t start, int32_t finish) {
-  Text.CursorPos = start;
-  EditSlice();
-  Text.TextLength -= finish - start;
-  Text.MarkFlags = 0;
-  Text.Modified = true;
+  RecordDelete(start, finish);
+  RemoveBytes(start, finish);
 }
 
 int32_t GetColumn() {
@@ -197,6 +212,7 @@ bool DeleteSelection() {
 
 void ResetText() {
   Text = {.TextBuf = Text.TextBuf, .TextBufSize = Text.TextBufSize};
+  ClearUndoHistory();
 }
 
 // Every dropped byte is deleted where the cursor stands, so the gap follows the cursor along the
@@ -211,7 +227,7 @@ void StripLinefeeds() {
         ++Text.CursorPos;
         break;
       case LoadedByte::Drop:
-        EditDelete(Text.CursorPos, Text.CursorPos + 1);
+        RemoveBytes(Text.CursorPos, Text.CursorPos + 1);
         break;
       case LoadedByte::BecomeCr:
         Text.TextBuf[PhysicalIndex(Text.CursorPos)] = Cr;
@@ -228,8 +244,19 @@ void InsertLineFeeds() {
   while (Text.CursorPos != Text.TextLength) {
     uint8_t byte = EditRead();
     ++Text.CursorPos;
-    if (byte == Cr) EditInsert(Lf);
+    if (byte == Cr) InsertByte(Lf);
   }
+}
+
+void ReplaceRange(int32_t start, int32_t finish, const uint8_t* bytes, int32_t count) {
+  Text.CursorPos = start;
+  EditSlice();
+  Text.TextLength -= finish - start;
+  const int32_t fitting = std::min(count, Text.TextBufSize - Text.TextLength);
+  std::memcpy(Text.TextBuf + Text.GapPos, bytes, static_cast<size_t>(fitting));
+  Text.GapPos += fitting;
+  Text.TextLength += fitting;
+  Text.CursorPos = Text.GapPos;
 }
 
 void UseStorage(uint8_t* buffer, int32_t capacity, int32_t length) {

@@ -84,8 +84,8 @@ bool IsSelection();
 bool GetSelection(int32_t& start, int32_t& finish);
 bool DeleteSelection();
 
-// Empties the text and resets the editor state; the storage stays the one in use (the window's
-// NewFile also redraws).
+// Empties the text, resets the editor state and forgets the undo history; the storage stays the
+// one in use (the window's NewFile also redraws).
 void ResetText();
 // Keeps tab, CR and 32..255: a CR LF pair becomes one CR and a lone LF a CR, other bytes go
 // (whether an LF is paired depends on the byte before it as loaded, as in files::CleanLoadedText).
@@ -93,6 +93,10 @@ void ResetText();
 void StripLinefeeds();
 // Inserts a LF after every CR while the buffer has room; the cursor ends at TextLength.
 void InsertLineFeeds();
+
+// Replaces the bytes start..finish-1 by count bytes (as many as fit), the cursor ending after
+// them, without a record of the change: the undo history's own way of changing the text back.
+void ReplaceRange(int32_t start, int32_t finish, const uint8_t* bytes, int32_t count);
 
 // Points the primitives at another storage (a view mode) or back at EditBuffer, whose first
 // length bytes are the text; the gap then lies at the end. The cursor and marks are the caller's.

@@ -62,6 +62,9 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
     FileRecentItem,
     FileN5,
     FileExitItem,
+    EditUndoItem,
+    EditRedoItem,
+    EditUndoN,
     EditCutItem,
     EditCopyItem,
     EditPasteItem,
@@ -193,6 +196,9 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
   void ListBrelClick();
   void DocClick();
   void ExitClick();
+  void UndoClick();
+  void RedoClick();
+  void EnableUndoItems();
   void CutClick();
   void CopyClick();
   void PasteClick();

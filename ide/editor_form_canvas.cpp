@@ -83,4 +83,5 @@ void TEditorForm::InvertVerticalLine(int32_t x, int32_t y0, int32_t y1) {
 
 void TEditorForm::Changed() {
   surface_->update();
+  EnableUndoItems();
 }

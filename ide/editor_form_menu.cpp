@@ -16,6 +16,7 @@
 #include "editor/file_modes.h"
 #include "editor/find_replace.h"
 #include "editor/text_buffer.h"
+#include "editor/undo_history.h"
 #include "files/file_io.h"
 #include "ide/editor_form.h"
 #include "ide/run_commands.h"
@@ -177,6 +178,11 @@ const TEditorForm::MenuEntry TEditorForm::MenuEntries[ItemCount] = {
     {"FileRecentItem", FileMenu, "Recent &Files", "", "Open a file used lately", Submenu, nullptr},
     {"FileN5", FileMenu, nullptr, "", "", 0, nullptr},
     {"FileExitItem", FileMenu, "E&xit", "", "Exit this application", 0, &TEditorForm::ExitClick},
+    {"EditUndoItem", EditMenu, "&Undo", "Ctrl+Z", "Take back the last change of the text", Disabled,
+     &TEditorForm::UndoClick},
+    {"EditRedoItem", EditMenu, "&Redo", "Ctrl+Shift+Z", "Make the change taken back again",
+     Disabled, &TEditorForm::RedoClick},
+    {"EditUndoN", EditMenu, nullptr, "", "", 0, nullptr},
     {"EditCutItem", EditMenu, "Cu&t", "Ctrl+X",
      "Delete the selected text and copy it to the clipboard", 0, &TEditorForm::CutClick},
     {"EditCopyItem", EditMenu, "&Copy", "Ctrl+C", "Copy the selected text to the clipboard", 0,
@@ -268,6 +274,7 @@ void TEditorForm::BuildMenus() {
   recentMenu_ = items_[FileRecentItem]->menu();
   recentMenu_->setObjectName("RecentFilesMenu");
   recentMenu_->installEventFilter(escape);
+  items_[EditRedoItem]->setShortcuts({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")});
   connect(items_[RunGetHardwareItem], &QAction::triggered, this,
           [this] { RunPortCommand(*this, ide::RunGetHardware); });
   connect(items_[EditFindReplaceItem], &QAction::triggered, this,
@@ -364,6 +371,24 @@ void TEditorForm::DocClick() {
 
 void TEditorForm::ExitClick() {
   close();
+}
+
+void TEditorForm::UndoClick() {
+  editor::HideCursor();
+  editor::Undo();
+  editor::ShowCursor();
+}
+
+void TEditorForm::RedoClick() {
+  editor::HideCursor();
+  editor::Redo();
+  editor::ShowCursor();
+}
+
+// Run whenever the display has drawn, which every command and every change of the text ends with.
+void TEditorForm::EnableUndoItems() {
+  SetItemEnabled(EditUndoItem, editor::CanUndo());
+  SetItemEnabled(EditRedoItem, editor::CanRedo());
 }
 
 void TEditorForm::CutClick() {

@@ -1,9 +1,9 @@
 // Fuzz target: the bytes are a sequence of editor commands run on the editor's engine as the
 // window runs them: keys with their modifiers, typed characters, mouse presses, drags and the
 // wheel, the timers, Cut, Copy and Paste through a clipboard that any text may be put on, the
-// find/replace commands with any texts, window and font size changes, and the cleaning a load
-// and a save do. After each command the gap buffer must be consistent, every offset must lie
-// within the text and the text must hold only tab, CR and 32..255.
+// find/replace commands with any texts, window and font size changes, the cleaning a load
+// and a save do, and Undo and Redo. After each command the gap buffer must be consistent, every
+// offset must lie within the text and the text must hold only tab, CR and 32..255.
 //
 // The first byte chooses the storage: the editor's own buffer, or a small one of exactly the
 // chosen capacity, so that a full buffer is reached and an access past its end is caught.
@@ -19,6 +19,7 @@
 #include "editor/find_replace.h"
 #include "editor/input.h"
 #include "editor/text_buffer.h"
+#include "editor/undo_history.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -279,6 +280,25 @@ void SaveRoundTrip(CommandReader&) {
   Work += SaveWork;
 }
 
+void UndoStep(CommandReader&) {
+  WithCursorHidden([] { Undo(); });
+}
+void RedoStep(CommandReader&) {
+  WithCursorHidden([] { Redo(); });
+}
+
+// Undoing every step and redoing them all again gives the text back as it was.
+void UndoAllAndRedo(CommandReader&) {
+  const std::string before = WholeText();
+  CloseUndoStep();
+  int undone = 0;
+  while (Undo()) ++undone;
+  while (undone-- > 0) Require(Redo(), "a step undone could not be redone");
+  Require(WholeText() == before, "undo and redo changed the text");
+  Refresh();
+  Work += SaveWork;
+}
+
 using Command = void (*)(CommandReader&);
 
 constexpr Command Commands[] = {
@@ -304,6 +324,9 @@ constexpr Command Commands[] = {
     Smaller,
     Load,
     SaveRoundTrip,
+    UndoStep,
+    RedoStep,
+    UndoAllAndRedo,
 };
 
 // The storage the first byte chooses: 0 the editor's own buffer, 1..127 that capacity, 128..255

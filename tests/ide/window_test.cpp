@@ -185,6 +185,9 @@ TEST_F(WindowTest, MenusHoldTheirItemsInOrder) {
       {"&File", "FileRecentItem", "Recent &Files", "", "Open a file used lately", V},
       {"&File", "FileN5", nullptr, "", "", E | V},
       {"&File", "FileExitItem", "E&xit", "", "Exit this application", E | V},
+      {"&Edit", "EditUndoItem", "&Undo", "Ctrl+Z", "Take back the last change of the text", V},
+      {"&Edit", "EditRedoItem", "&Redo", "Ctrl+Shift+Z", "Make the change taken back again", V},
+      {"&Edit", "EditUndoN", nullptr, "", "", E | V},
       {"&Edit", "EditCutItem", "Cu&t", "Ctrl+X",
        "Delete the selected text and copy it to the clipboard", E | V},
       {"&Edit", "EditCopyItem", "&Copy", "Ctrl+C", "Copy the selected text to the clipboard",
@@ -1152,6 +1155,36 @@ TEST_F(WindowTest, CopyLeftByAKilledRunIsOfferedAtTheStart) {
       EXPECT_TRUE(RecoveryCopies(folder_).empty());
     }
   }
+}
+
+// Ctrl+Z takes back a word at a time, Ctrl+Y and Ctrl+Shift+Z put it back; the items are enabled
+// only while there is something to undo or redo.
+TEST_F(WindowTest, UndoAndRedoKeys) {
+  editor_test::SetEditorState("|");
+  for (Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_Space, Qt::Key_C, Qt::Key_D}) Key(key);
+  EXPECT_EQ(editor_test::EditorState(), "ab cd|");
+  EXPECT_TRUE(Item("EditUndoItem")->isEnabled());
+  EXPECT_FALSE(Item("EditRedoItem")->isEnabled());
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    const char* State;
+    bool UndoEnabled;
+    bool RedoEnabled;
+  } steps[] = {
+      {Qt::Key_Z, Qt::ControlModifier, "ab |", true, true},
+      {Qt::Key_Z, Qt::ControlModifier, "|", false, true},
+      {Qt::Key_Y, Qt::ControlModifier, "ab |", true, true},
+      {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "ab cd|", true, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.State);
+    Key(step.Key, step.Modifiers);
+    EXPECT_EQ(editor_test::EditorState(), step.State);
+    EXPECT_EQ(Item("EditUndoItem")->isEnabled(), step.UndoEnabled);
+    EXPECT_EQ(Item("EditRedoItem")->isEnabled(), step.RedoEnabled);
+  }
+  EXPECT_TRUE(editor::Text.Modified);
 }
 
 }  // namespace
