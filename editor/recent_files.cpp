@@ -36,7 +36,8 @@ RecentFileList WithoutFile(RecentFileList list, const std::string& path) {
 
 RecentFile CurrentPlace() {
   RecentFile place{Files.FileName, 1, 1};
-  for (int32_t pos = 0; pos < Text.CursorPos; ++pos) {
+  const int32_t end = std::min(Text.CursorPos, Text.TextLength);  // a cursor left beyond a text
+  for (int32_t pos = 0; pos < end; ++pos) {
     if (TextByte(pos) == Cr) {
       ++place.Line;
       place.Column = 1;
