@@ -1,5 +1,6 @@
 #include "editor/text_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace editor {
@@ -51,6 +52,12 @@ enum class LoadedByte : uint8_t { Keep, Drop, BecomeCr };
 LoadedByte ClassifyLoadedByte(uint8_t byte, uint8_t previous) {
   if (byte == Lf) return previous == Cr ? LoadedByte::Drop : LoadedByte::BecomeCr;
   return IsTextByte(byte) ? LoadedByte::Keep : LoadedByte::Drop;
+}
+
+// Bytes from from on may have changed, except the last tail bytes of the text as it is now.
+void NoteChange(int32_t from, int32_t tail) {
+  Text.ChangedFrom = std::min(Text.ChangedFrom, from);
+  Text.UnchangedTail = std::min(Text.UnchangedTail, tail);
 }
 
 }  // namespace
@@ -111,6 +118,7 @@ void EditInsert(uint8_t byte) {
   ++Text.TextLength;
   ++Text.CursorPos;
   Text.Modified = true;
+  NoteChange(Text.CursorPos - 1, Text.TextLength - Text.CursorPos);
 }
 
 void EditInsertString(const char* text) {
@@ -123,6 +131,7 @@ void EditDelete(int32_t start, int32_t finish) {
   Text.TextLength -= finish - start;
   Text.MarkFlags = 0;
   Text.Modified = true;
+  NoteChange(start, Text.TextLength - start);
 }
 
 int32_t GetColumn() {
@@ -202,6 +211,7 @@ void ResetText() {
 // Every dropped byte is deleted where the cursor stands, so the gap follows the cursor along the
 // text and each deletion moves only the bytes kept since the previous one.
 void StripLinefeeds() {
+  TextReplaced();
   uint8_t previous = 0;
   Text.CursorPos = 0;
   while (Text.CursorPos != Text.TextLength) {
@@ -237,6 +247,16 @@ void UseStorage(uint8_t* buffer, int32_t capacity, int32_t length) {
   Text.TextBufSize = capacity;
   Text.TextLength = length;
   Text.GapPos = length;
+  TextReplaced();
+}
+
+void TextReplaced() {
+  NoteChange(0, 0);
+}
+
+void ChangesTaken() {
+  Text.ChangedFrom = NoChange;
+  Text.UnchangedTail = Text.TextLength;
 }
 
 }  // namespace editor

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 
 namespace editor {
@@ -31,6 +32,10 @@ struct TextState {
   int32_t TopPos = 0;      // offset of the first displayed row, always a line start
   int32_t LeftColumn = 0;  // first displayed column
   bool MouseSelecting = false;
+  // What the edits since the display last took note changed: the bytes from ChangedFrom on, except
+  // the last UnchangedTail bytes, which only moved. A reset text counts as changed throughout.
+  int32_t ChangedFrom = 0;
+  int32_t UnchangedTail = 0;
 };
 extern TextState Text;
 
@@ -63,6 +68,8 @@ constexpr bool IsTextByte(uint8_t byte) {
   return byte >= 32 || byte == Tab || byte == Cr;
 }
 
+constexpr int32_t NoChange = INT32_MAX;
+
 uint8_t EditRead();
 bool GoLeft();
 bool GoRight();
@@ -93,6 +100,11 @@ void ResetText();
 void StripLinefeeds();
 // Inserts a LF after every CR while the buffer has room; the cursor ends at TextLength.
 void InsertLineFeeds();
+
+// Counts the whole text as changed (a load, another storage).
+void TextReplaced();
+// Clears the change record once the display has taken note of it.
+void ChangesTaken();
 
 // Points the primitives at another storage (a view mode) or back at EditBuffer, whose first
 // length bytes are the text; the gap then lies at the end. The cursor and marks are the caller's.

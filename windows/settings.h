@@ -14,4 +14,11 @@ constexpr uint32_t TerminalBaudMax = 4000000;
 uint32_t TerminalBaud();
 void SetTerminalBaud(uint32_t baud);
 
+// The editor's View menu: syntax colours (on unless switched off) and line numbers (off unless
+// switched on).
+bool SyntaxColours();
+void SetSyntaxColours(bool shown);
+bool LineNumbers();
+void SetLineNumbers(bool shown);
+
 }  // namespace windows

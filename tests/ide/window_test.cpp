@@ -148,7 +148,7 @@ class WindowTest : public testing::Test {
 
 // The menus, each item with its caption, shortcut, hint and state at start.
 TEST_F(WindowTest, MenusHoldTheirItemsInOrder) {
-  enum : uint8_t { E = 1, V = 2, C = 4 };  // enabled, visible, checkable
+  enum : uint8_t { E = 1, V = 2, C = 4, K = 8 };  // enabled, visible, checkable, checked
   struct ItemCase {
     const char* Menu;
     const char* Name;
@@ -191,6 +191,13 @@ TEST_F(WindowTest, MenusHoldTheirItemsInOrder) {
        E | V},
       {"&Edit", "EditSmallerItem", "Text &Smaller", "Ctrl+Down", "Decrease the displayed text size",
        E | V},
+      {"&View", "ViewColoursItem", "Syntax &Colours", "", "Colour the text by its syntax",
+       E | V | C | K},
+      {"&View", "ViewLineNumbersItem", "&Line Numbers", "", "Show line numbers left of the text",
+       E | V | C},
+      {"&View", "ViewN1", nullptr, "", "", E | V},
+      {"&View", "ViewGoToLineItem", "&Go to Line...", "Ctrl+Shift+G", "Move the cursor to a line",
+       E | V},
       {"&Run", "RunCompileItem", "Compile Current + View Info...", "F9", "", 0},
       {"&Run", "RunCompileKasmLoaderItem", "Compile Current + Load KASM Loader", "F10", "", V},
       {"&Run", "RunCompileKasmAppItem", "Compile Current + Load KASM Application", "F11", "",
@@ -230,7 +237,7 @@ TEST_F(WindowTest, MenusHoldTheirItemsInOrder) {
     titles << top->text();
     for (QAction* action : top->menu()->actions()) actual.push_back(action);
   }
-  EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Run", "&Help"}));
+  EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Run", "&Help"}));
   ASSERT_EQ(actual.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
     const ItemCase& c = cases[i];
@@ -250,7 +257,7 @@ TEST_F(WindowTest, MenusHoldTheirItemsInOrder) {
     }
     EXPECT_EQ(action.isVisible(), (c.State & V) != 0);
     EXPECT_EQ(action.isCheckable(), (c.State & C) != 0);
-    EXPECT_FALSE(action.isChecked());
+    EXPECT_EQ(action.isChecked(), (c.State & K) != 0);
   }
 }
 
