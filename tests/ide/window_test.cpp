@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -981,6 +982,72 @@ TEST_F(WindowTest, ProgressWindowShowsOverTheMainWindow) {
   EXPECT_EQ(label->geometry(), progress_->rect());
   form_->HideProgress();
   EXPECT_FALSE(progress_->isVisible());
+}
+
+// The View menu's items switch the colours and the gutter at once and keep the choice for the
+// next start; the cursor's place stays at the right of the status bar beside its messages.
+TEST_F(WindowTest, ViewItemsAreKeptAndTheCursorPlaceIsShown) {
+  using namespace editor;
+  editor_test::SetEditorState("CON\rx|y");
+  auto* place = form_->findChild<QLabel*>("CursorPlace");
+  ASSERT_NE(place, nullptr);
+  EXPECT_EQ(place->text(), "2:2");
+  form_->SetStatusText("Compiling");
+  EXPECT_TRUE(place->isVisible());
+  Key(Qt::Key_Home);
+  EXPECT_EQ(place->text(), "2:1");
+  EXPECT_EQ(Status(), "Compiling");
+
+  ASSERT_TRUE(View.SyntaxColours);
+  Item("ViewColoursItem")->trigger();
+  Item("ViewLineNumbersItem")->trigger();
+  EXPECT_FALSE(View.SyntaxColours);
+  EXPECT_TRUE(View.LineNumbers);
+  EXPECT_EQ(View.TextArea.Left, 1 + 4 * View.CharWidth);
+  Start({});
+  EXPECT_FALSE(Item("ViewColoursItem")->isChecked());
+  EXPECT_TRUE(Item("ViewLineNumbersItem")->isChecked());
+  EXPECT_FALSE(View.SyntaxColours);
+  EXPECT_TRUE(View.LineNumbers);
+  Item("ViewColoursItem")->trigger();
+  Item("ViewLineNumbersItem")->trigger();
+  EXPECT_TRUE(View.SyntaxColours);
+  EXPECT_EQ(View.TextArea.Left, 1);
+}
+
+// Both keys open the dialog, which proposes the cursor's line and takes any line of the text.
+TEST_F(WindowTest, GoToLineAsksForTheLineInADialog) {
+  using namespace editor;
+  editor_test::SetEditorState("|" + std::string(199, '\r'));  // line n starts at n - 1
+  struct Asked {
+    std::string Label;
+    int Value, Minimum, Maximum;
+  };
+  std::vector<Asked> asked;
+  auto answer = [&](int line) {
+    return [&asked, line](QWidget& modal) {
+      auto& dialog = *qobject_cast<QInputDialog*>(&modal);
+      asked.push_back({dialog.labelText().toStdString(), dialog.intValue(), dialog.intMinimum(),
+                       dialog.intMaximum()});
+      dialog.setIntValue(line);
+      dialog.accept();
+    };
+  };
+  ModalScript script({answer(150), answer(3)});
+  Key(Qt::Key_J, Qt::ControlModifier);
+  EXPECT_EQ(Text.CursorPos, 149);
+  EXPECT_EQ(Text.TopPos, 149 - View.VisibleRows + 1);
+  Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Text.CursorPos, 2);
+  EXPECT_EQ(Text.TopPos, 2);
+  EXPECT_EQ(script.Seen(), (std::vector<std::string>{"Go to Line", "Go to Line"}));
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].Label, "Line number (1 - 200):");
+  EXPECT_EQ(asked[0].Value, 1);
+  EXPECT_EQ(asked[0].Minimum, 1);
+  EXPECT_EQ(asked[0].Maximum, 200);
+  EXPECT_EQ(asked[1].Value, 150);
+  EXPECT_EQ(form_->findChild<QLabel*>("CursorPlace")->text(), "3:1");
 }
 
 }  // namespace
