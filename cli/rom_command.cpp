@@ -31,6 +31,7 @@ class CliEditorHost final : public editor::EditorHost {
  public:
   editor::Answer Confirm(const std::string&) override { return editor::Answer::No; }
   std::optional<std::string> OpenDialog(const std::string&) override { return std::nullopt; }
+  std::optional<int32_t> AskLineNumber(int32_t, int32_t) override { return std::nullopt; }
   std::optional<std::string> SaveDialog() override { return std::nullopt; }
   void SetDialogDefaults(const std::string&, const std::string&) override {}
   void ShowError(const std::string& message) override {

@@ -14,7 +14,8 @@ struct Rect {
   int32_t Bottom;
 };
 
-// The system colours the display draws with.
+// The colours the display draws with: the system's, then those of the syntax classes, the
+// line-number gutter and the mark of a compile error's line.
 enum class SystemColor : uint8_t {
   Window,
   WindowText,
@@ -22,6 +23,17 @@ enum class SystemColor : uint8_t {
   HighlightText,
   ButtonShadow,
   ButtonHighlight,
+  BlockText,
+  KeywordText,
+  InstructionText,
+  RegisterText,
+  NumberText,
+  StringText,
+  CommentText,
+  DocCommentText,
+  Gutter,
+  GutterText,
+  ErrorMark,
 };
 
 class Canvas {

@@ -1,7 +1,11 @@
 #include "editor/display.h"
 
 #include <algorithm>
+#include <climits>
 
+#include "editor/file_modes.h"
+#include "editor/line_index.h"
+#include "editor/syntax_colours.h"
 #include "editor/text_buffer.h"
 #include "editor/undo_history.h"
 
@@ -21,17 +25,46 @@ struct RunStyle {
   bool Bold;
 };
 
-// Indexed by the cell attribute: normal, selected.
+// Indexed by the cell attribute: normal, selected, then the coloured syntax classes.
 constexpr RunStyle RunStyles[] = {
     {SystemColor::Window, SystemColor::WindowText, true},
     {SystemColor::Highlight, SystemColor::HighlightText, true},
+    {SystemColor::Window, SystemColor::BlockText, true},
+    {SystemColor::Window, SystemColor::KeywordText, true},
+    {SystemColor::Window, SystemColor::InstructionText, true},
+    {SystemColor::Window, SystemColor::RegisterText, true},
+    {SystemColor::Window, SystemColor::NumberText, true},
+    {SystemColor::Window, SystemColor::StringText, true},
+    {SystemColor::Window, SystemColor::CommentText, true},
+    {SystemColor::Window, SystemColor::DocCommentText, true},
 };
+static_assert(std::size(RunStyles) == static_cast<size_t>(SyntaxClass::Count) + 1);
+
+constexpr int32_t GutterDigitsMin = 3;
+constexpr int32_t NoGutterShown = INT_MIN;  // forces a row's redraw
+
+// The classes of the row being built, kept between rows so that building allocates nothing.
+std::vector<SyntaxClass> RowClasses;
+
+// Plain text keeps attribute 0; the other classes follow the selection's 1.
+uint16_t ClassAttribute(SyntaxClass cls) {
+  return cls == SyntaxClass::Plain ? 0 : static_cast<uint16_t>((static_cast<int>(cls) + 1) << 8);
+}
 
 // Nothing is drawn until the window (or a test) provides its surface.
 Canvas* Surface = nullptr;
 
+// Room for the last line's number and half a cell each side.
+int32_t NeededGutterWidth() {
+  if (!View.LineNumbers) return 0;
+  int32_t digits = 1;
+  for (int32_t n = LineCount(); n >= 10; n /= 10) ++digits;
+  return (std::max(digits, GutterDigitsMin) + 1) * View.CharWidth;
+}
+
 void SetTextArea(int32_t clientWidth, int32_t clientHeight, int32_t statusBarHeight) {
-  View.TextArea = {1, 1, clientWidth - 1, clientHeight - statusBarHeight - 1};
+  View.GutterWidth = std::min(NeededGutterWidth(), std::max(clientWidth - 2, 0));
+  View.TextArea = {1 + View.GutterWidth, 1, clientWidth - 1, clientHeight - statusBarHeight - 1};
   View.TextArea.Left = std::max(View.TextArea.Left, 0);
   View.TextArea.Right = std::max(View.TextArea.Right, View.TextArea.Left);
   View.TextArea.Top = std::max(View.TextArea.Top, 0);
@@ -133,12 +166,134 @@ void DrawRow(int32_t row) {
   } while (run.Clip.Right < View.TextArea.Right);
 }
 
+bool Colouring() {
+  return View.SyntaxColours && !Files.ExtFileMode;
+}
+
+// Colours the line from pos on, starting in state, into RowClasses; state moves to the next line.
+void ColourRow(int32_t pos, ColourState& state) {
+  const int32_t end = LineEnd(pos);
+  RowClasses.resize(end - pos);
+  state = ColourLine(state, LineBytes(pos, end), end - pos, RowClasses.data());
+}
+
+// Edits take the error mark away.
+void TakeChanges() {
+  if (TakeTextChanges()) View.ErrorLine = -1;
+}
+
+int32_t RowTop(int32_t row) {
+  return row == 0 ? View.TextArea.Top : View.TextArea.Top + View.MarginY + row * View.CharHeight;
+}
+
+int32_t RowBottom(int32_t row) {
+  return std::min(View.TextArea.Top + View.MarginY + (row + 1) * View.CharHeight,
+                  View.TextArea.Bottom);
+}
+
+// The line's number, right-aligned in the gutter; without the gutter only the error mark, in the
+// margin left of the text.
+void DrawGutter(int32_t row, int32_t line, bool marked) {
+  if (Surface == nullptr) return;
+  const int32_t y = View.TextArea.Top + View.MarginY + row * View.CharHeight;
+  if (!View.LineNumbers) {
+    if (!marked) return;
+    const Rect clip{View.TextArea.Left, RowTop(row), View.TextArea.Left + View.MarginX,
+                    RowBottom(row)};
+    Surface->DrawRun(clip.Left, y, clip, nullptr, 0, SystemColor::ErrorMark,
+                     SystemColor::GutterText, true);
+    return;
+  }
+  const std::string number = line < 0 ? "" : std::to_string(line + 1);
+  const int32_t cells = View.GutterWidth / View.CharWidth - 1;
+  const int32_t x =
+      View.CharWidth / 2 + (cells - static_cast<int32_t>(number.size())) * View.CharWidth;
+  const Rect clip{0, row == 0 ? 0 : RowTop(row), View.GutterWidth, RowBottom(row)};
+  Surface->DrawRun(x, y, clip, reinterpret_cast<const uint8_t*>(number.data()),
+                   static_cast<int32_t>(number.size()),
+                   marked ? SystemColor::ErrorMark : SystemColor::Gutter, SystemColor::GutterText,
+                   true);
+}
+
+// What a row's gutter shows: its line number (with the gutter) and the error mark.
+int32_t GutterKey(int32_t line, bool marked) {
+  return (View.LineNumbers ? line * 2 : 0) + (marked ? 1 : 0);
+}
+
+void BuildDisplayLine(int32_t& pos, ColourState& state) {
+  const bool colouring = Colouring();
+  if (colouring) ColourRow(pos, state);
+  const int32_t lineStart = pos;
+  uint32_t selStart = std::min<uint32_t>(Text.CursorPos, Text.MarkPos);
+  const uint32_t selEnd = std::max<uint32_t>(Text.CursorPos, Text.MarkPos);
+  if (Text.MarkFlags == 0) selStart = selEnd;
+
+  uint16_t* const line = View.DisplayBuf.data();
+  int32_t stored = 0;
+  int32_t column = 0;
+  auto emit = [&](uint16_t cell) {
+    if (column >= Text.LeftColumn && stored < View.LineCells) line[stored++] = cell;
+    ++column;
+  };
+
+  // A line end passes its attribute on to the rest of the row; the end of the text does not.
+  uint16_t fill = 0;
+  while (pos != Text.TextLength) {
+    const uint32_t offset = static_cast<uint32_t>(pos);
+    uint16_t attribute = selStart <= offset && offset < selEnd ? SelectedCell : 0;
+    if (attribute == 0 && colouring && pos - lineStart < static_cast<int32_t>(RowClasses.size())) {
+      attribute = ClassAttribute(RowClasses[pos - lineStart]);
+    }
+    const uint8_t byte = TextByte(pos++);
+    if (byte == Cr) {
+      fill = attribute;
+      break;
+    }
+    if (byte != Tab) {
+      emit(attribute | byte);
+      continue;
+    }
+    do emit(attribute | ' ');
+    while (column % TabWidth != 0);
+  }
+  std::fill(line + stored, line + View.LineCells, fill);
+}
+
+void LayOut(int32_t clientWidth, int32_t clientHeight, int32_t statusBarHeight) {
+  View.LastClientWidth = clientWidth;
+  View.LastClientHeight = clientHeight;
+  View.LastStatusBarHeight = statusBarHeight;
+  MeasureFont();
+  SetTextArea(clientWidth, clientHeight, statusBarHeight);
+  LayOutCells();
+  View.DisplayBuf.assign(static_cast<size_t>(View.DisplayRows + 1) * View.LineCells, 0);
+  View.GutterShown.assign(View.DisplayRows, NoGutterShown);
+  View.VisibleRows = std::max(View.VisibleRows, 1);
+  View.FullRepaint = true;
+}
+
 void DrawRows() {
   int32_t pos = Text.TopPos;
+  const int32_t topLine = LineOfOffset(pos);
+  ColourState state = Colouring() ? ColourStateAt(pos) : ColourState{};
   for (int32_t row = 0; row < View.DisplayRows; ++row) {
-    MakeDisplayLine(pos);
-    if (DisplayLineChanged(row) || View.FullRepaint) DrawRow(row);
+    const int32_t line = topLine + row < LineCount() ? topLine + row : -1;
+    const bool marked = line >= 0 && line == View.ErrorLine;
+    const int32_t key = GutterKey(line, marked);
+    BuildDisplayLine(pos, state);
+    const bool gutterChanged = View.GutterShown[row] != key;
+    if (DisplayLineChanged(row) || View.FullRepaint || gutterChanged) {
+      DrawRow(row);
+      DrawGutter(row, line, marked);
+      View.GutterShown[row] = key;
+    }
   }
+}
+
+// Lays the display out again when the gutter needs another width (more lines, or switched).
+void FitGutter() {
+  if (NeededGutterWidth() == View.GutterWidth) return;
+  LayOut(View.LastClientWidth, View.LastClientHeight, View.LastStatusBarHeight);
 }
 
 }  // namespace
@@ -156,15 +311,7 @@ void RepaintAll() {
 }
 
 void ResizeDisplay(int32_t clientWidth, int32_t clientHeight, int32_t statusBarHeight) {
-  View.LastClientWidth = clientWidth;
-  View.LastClientHeight = clientHeight;
-  View.LastStatusBarHeight = statusBarHeight;
-  SetTextArea(clientWidth, clientHeight, statusBarHeight);
-  MeasureFont();
-  LayOutCells();
-  View.DisplayBuf.assign(static_cast<size_t>(View.DisplayRows + 1) * View.LineCells, 0);
-  View.VisibleRows = std::max(View.VisibleRows, 1);
-  View.FullRepaint = true;
+  LayOut(clientWidth, clientHeight, statusBarHeight);
   ShowCursor();
 }
 
@@ -172,6 +319,8 @@ void ResizeDisplay(int32_t clientWidth, int32_t clientHeight, int32_t statusBarH
 void ShowCursor() {
   CloseUndoStep();
   if (!View.DisplayEnabled) return;
+  TakeChanges();
+  FitGutter();
   const int32_t cursor = Text.CursorPos;
   ScrollToCursorLine();
   FindCursorRow(cursor);
@@ -215,6 +364,26 @@ void CursorTimerTick() {
   if ((View.BlinkCount & 3) == 0) ToggleCursor();
 }
 
+void ShowLineNumbers(bool shown) {
+  View.LineNumbers = shown;
+  ResizeDisplay(View.LastClientWidth, View.LastClientHeight, View.LastStatusBarHeight);
+}
+
+void ShowSyntaxColours(bool shown) {
+  View.SyntaxColours = shown;
+  RepaintAll();
+}
+
+void MarkErrorLine(int32_t pos) {
+  TakeChanges();
+  View.ErrorLine = LineOfOffset(pos);
+}
+
+int32_t CursorLine() {
+  TakeChanges();
+  return LineOfOffset(Text.CursorPos) + 1;
+}
+
 void TextBigger() {
   View.EditorFontSize = std::min(View.EditorFontSize + 1, EditorFontSizeMax);
   ResizeDisplay(View.LastClientWidth, View.LastClientHeight, View.LastStatusBarHeight);
@@ -226,36 +395,9 @@ void TextSmaller() {
 }
 
 void MakeDisplayLine(int32_t& pos) {
-  uint32_t selStart = std::min<uint32_t>(Text.CursorPos, Text.MarkPos);
-  const uint32_t selEnd = std::max<uint32_t>(Text.CursorPos, Text.MarkPos);
-  if (Text.MarkFlags == 0) selStart = selEnd;
-
-  uint16_t* const line = View.DisplayBuf.data();
-  int32_t stored = 0;
-  int32_t column = 0;
-  auto emit = [&](uint16_t cell) {
-    if (column >= Text.LeftColumn && stored < View.LineCells) line[stored++] = cell;
-    ++column;
-  };
-
-  // A line end passes its attribute on to the rest of the row; the end of the text does not.
-  uint16_t fill = 0;
-  while (pos != Text.TextLength) {
-    const uint32_t offset = static_cast<uint32_t>(pos);
-    const uint16_t attribute = selStart <= offset && offset < selEnd ? SelectedCell : 0;
-    const uint8_t byte = TextByte(pos++);
-    if (byte == Cr) {
-      fill = attribute;
-      break;
-    }
-    if (byte != Tab) {
-      emit(attribute | byte);
-      continue;
-    }
-    do emit(attribute | ' ');
-    while (column % TabWidth != 0);
-  }
-  std::fill(line + stored, line + View.LineCells, fill);
+  TakeChanges();
+  ColourState state = Colouring() ? ColourStateAt(pos) : ColourState{};
+  BuildDisplayLine(pos, state);
 }
 
 bool DisplayLineChanged(int32_t row) {

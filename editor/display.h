@@ -45,6 +45,17 @@ struct ViewState {
   std::string EditorFontName = DefaultEditorFontName;
   int32_t EditorFontSize = DefaultEditorFontSize;
 
+  // Syntax colours, and the line-number gutter left of the text (GutterWidth pixels wide, 0
+  // without it), which the window sets from its settings.
+  bool SyntaxColours = true;
+  bool LineNumbers = false;
+  int32_t GutterWidth = 0;
+  // The line of the last compile error (-1: none), marked until the next edit.
+  int32_t ErrorLine = -1;
+  // What the gutter of each row shows, so that a row is drawn again when its number or mark
+  // changes although its text did not.
+  std::vector<int32_t> GutterShown;
+
   // The client area of the last resize, which the text size commands lay out again.
   int32_t LastClientWidth = 0;
   int32_t LastClientHeight = 0;
@@ -77,8 +88,17 @@ void CursorTimerTick();
 void TextBigger();
 void TextSmaller();
 
+// The gutter switched on or off, and the colours; both redraw.
+void ShowLineNumbers(bool shown);
+void ShowSyntaxColours(bool shown);
+// Marks the line holding pos as the compile error's until the next edit.
+void MarkErrorLine(int32_t pos);
+// The cursor's line, counting from 1.
+int32_t CursorLine();
+
 // Row building, exposed for tests: builds the row starting at pos into the scratch line and
-// moves pos to the next line's start (or TextLength).
+// moves pos to the next line's start (or TextLength). A cell's attribute is 0 for plain text, 1
+// for selected text, and 1 + the SyntaxClass for coloured text.
 void MakeDisplayLine(int32_t& pos);
 // Copies the scratch line into cache line row + 1 when they differ; returns whether they did.
 bool DisplayLineChanged(int32_t row);

@@ -157,6 +157,7 @@ void EditorBuildHost::ShowCompileError(const std::string& message, uint32_t star
   Text.CursorPos = ClampToText(finish);
   Text.MarkFlags = 1;
   ResetColumn();
+  MarkErrorLine(Text.MarkPos);
   RepaintAll();
   host_.ShowCompileErrorBox(message + ".");
   Text.MarkFlags = 0;

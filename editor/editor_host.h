@@ -3,6 +3,7 @@
 // The Qt window implements it with real dialogs; tests answer with a script.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,9 @@ class EditorHost {
   virtual std::optional<std::string> SaveDialog() = 0;
   // Both dialogs start in folder; the save dialog proposes name.
   virtual void SetDialogDefaults(const std::string& folder, const std::string& name) = 0;
+  // The Go to Line dialog: a line number from 1 to lines, proposing current; nothing when
+  // cancelled.
+  virtual std::optional<int32_t> AskLineNumber(int32_t current, int32_t lines) = 0;
   // The platform's standard error box (a file that cannot be read or written).
   virtual void ShowError(const std::string& message) = 0;
   // A modal error box with an OK button (compile errors).

@@ -56,6 +56,12 @@ LoadedByte ClassifyLoadedByte(uint8_t byte, uint8_t previous) {
   return IsTextByte(byte) ? LoadedByte::Keep : LoadedByte::Drop;
 }
 
+// Bytes from from on may have changed, except the last tail bytes of the text as it is now.
+void NoteChange(int32_t from, int32_t tail) {
+  Text.ChangedFrom = std::min(Text.ChangedFrom, from);
+  Text.UnchangedTail = std::min(Text.UnchangedTail, tail);
+}
+
 // Insert and delete without a record of the change: the line ends of loading and saving are not
 // edits of the text.
 bool InsertByte(uint8_t byte) {
@@ -66,6 +72,7 @@ bool InsertByte(uint8_t byte) {
   ++Text.TextLength;
   ++Text.CursorPos;
   Text.Modified = true;
+  NoteChange(Text.CursorPos - 1, Text.TextLength - Text.CursorPos);
   return true;
 }
 
@@ -75,6 +82,7 @@ void RemoveBytes(int32_t start, int32_t finish) {
   Text.TextLength -= finish - start;
   Text.MarkFlags = 0;
   Text.Modified = true;
+  NoteChange(start, Text.TextLength - start);
 }
 
 }  // namespace
@@ -218,6 +226,7 @@ void ResetText() {
 // Every dropped byte is deleted where the cursor stands, so the gap follows the cursor along the
 // text and each deletion moves only the bytes kept since the previous one.
 void StripLinefeeds() {
+  TextReplaced();
   uint8_t previous = 0;
   Text.CursorPos = 0;
   while (Text.CursorPos != Text.TextLength) {
@@ -257,6 +266,7 @@ void ReplaceRange(int32_t start, int32_t finish, const uint8_t* bytes, int32_t c
   Text.GapPos += fitting;
   Text.TextLength += fitting;
   Text.CursorPos = Text.GapPos;
+  NoteChange(start, Text.TextLength - Text.CursorPos);
 }
 
 void UseStorage(uint8_t* buffer, int32_t capacity, int32_t length) {
@@ -264,6 +274,16 @@ void UseStorage(uint8_t* buffer, int32_t capacity, int32_t length) {
   Text.TextBufSize = capacity;
   Text.TextLength = length;
   Text.GapPos = length;
+  TextReplaced();
+}
+
+void TextReplaced() {
+  NoteChange(0, 0);
+}
+
+void ChangesTaken() {
+  Text.ChangedFrom = NoChange;
+  Text.UnchangedTail = Text.TextLength;
 }
 
 }  // namespace editor

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 
 namespace editor {
@@ -31,6 +32,10 @@ struct TextState {
   int32_t TopPos = 0;      // offset of the first displayed row, always a line start
   int32_t LeftColumn = 0;  // first displayed column
   bool MouseSelecting = false;
+  // What the edits since the display last took note changed: the bytes from ChangedFrom on, except
+  // the last UnchangedTail bytes, which only moved. A reset text counts as changed throughout.
+  int32_t ChangedFrom = 0;
+  int32_t UnchangedTail = 0;
 };
 extern TextState Text;
 
@@ -62,6 +67,8 @@ constexpr std::array<bool, 256> WordCharacters = [] {
 constexpr bool IsTextByte(uint8_t byte) {
   return byte >= 32 || byte == Tab || byte == Cr;
 }
+
+constexpr int32_t NoChange = INT32_MAX;
 
 uint8_t EditRead();
 bool GoLeft();
@@ -97,6 +104,10 @@ void InsertLineFeeds();
 // Replaces the bytes start..finish-1 by count bytes (as many as fit), the cursor ending after
 // them, without a record of the change: the undo history's own way of changing the text back.
 void ReplaceRange(int32_t start, int32_t finish, const uint8_t* bytes, int32_t count);
+// Counts the whole text as changed (a load, another storage).
+void TextReplaced();
+// Clears the change record once the display has taken note of it.
+void ChangesTaken();
 
 // Points the primitives at another storage (a view mode) or back at EditBuffer, whose first
 // length bytes are the text; the gap then lies at the end. The cursor and marks are the caller's.

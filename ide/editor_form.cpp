@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -115,7 +116,7 @@ void FormSelectTimer::SetEnabled(bool enabled) {
   }
 }
 
-TEditorForm::TEditorForm() : surface_(new QWidget(this)) {
+TEditorForm::TEditorForm() : surface_(new QWidget(this)), cursorPlace_(new QLabel(this)) {
   setFocusPolicy(Qt::StrongFocus);
   surface_->setObjectName("TextSurface");
   surface_->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -123,6 +124,8 @@ TEditorForm::TEditorForm() : surface_(new QWidget(this)) {
   surface_->installEventFilter(this);
   setCentralWidget(surface_);
   statusBar()->setObjectName("StatusBar");
+  cursorPlace_->setObjectName("CursorPlace");
+  statusBar()->addPermanentWidget(cursorPlace_);
   BuildMenus();
   WatchStatusBar();
 
@@ -149,6 +152,8 @@ void TEditorForm::FormShow(const std::vector<std::string>& arguments) {
   editor::ResetClickTimes();
   editor::View.EditorFontName = editor::DefaultEditorFontName;
   editor::View.EditorFontSize = editor::DefaultEditorFontSize;
+  editor::View.SyntaxColours = items_[ViewColoursItem]->isChecked();
+  editor::View.LineNumbers = items_[ViewLineNumbersItem]->isChecked();
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   move(screen.topLeft());
   resize(screen.width() / 2, screen.height() * 15 / 16);

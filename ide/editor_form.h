@@ -20,6 +20,7 @@
 #include "editor/recent_files.h"
 #include "editor/recovery_store.h"
 
+class QLabel;
 class QMenu;
 class TProgressForm;
 
@@ -75,6 +76,10 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
     EditN2,
     EditBiggerItem,
     EditSmallerItem,
+    ViewColoursItem,
+    ViewLineNumbersItem,
+    ViewN1,
+    ViewGoToLineItem,
     RunCompileItem,
     RunCompileKasmLoaderItem,
     RunCompileKasmAppItem,
@@ -139,6 +144,7 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
   bool Ask(const std::string& question) override;
   std::optional<std::string> OpenDialog(const std::string& title) override;
   std::optional<std::string> SaveDialog() override;
+  std::optional<int32_t> AskLineNumber(int32_t current, int32_t lines) override;
   void SetDialogDefaults(const std::string& folder, const std::string& name) override;
   void ShowError(const std::string& message) override;
   void ShowCompileErrorBox(const std::string& message) override;
@@ -204,6 +210,9 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
   void PasteClick();
   void TextBiggerClick();
   void TextSmallerClick();
+  void ColoursClick();
+  void LineNumbersClick();
+  void GoToLineClick();
   void RunMenuClick();
   void RunCompile();
   void RunCompileLoader();
@@ -237,6 +246,7 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
   QColor Color(editor::SystemColor color) const;
 
   QWidget* surface_;
+  QLabel* cursorPlace_;  // line:column of the cursor, at the right of the status bar
   QImage image_;
   QFont font_;
   QFont boldFont_;

@@ -1,9 +1,12 @@
 // The main window's image as the surface the editor's display draws on.
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
+#include "editor/text_buffer.h"
 #include "ide/editor_form.h"
 #include "windows/fixed_pitch_font.h"
 
@@ -15,6 +18,26 @@ constexpr QPalette::ColorRole ColorRoles[] = {
     QPalette::Dark, QPalette::Light,
 };
 
+// The colours after the system's, from editor::SystemColor::BlockText on: the syntax classes
+// (dark enough to read on a light window), the gutter and the error mark.
+constexpr QRgb FixedColors[] = {
+    0x000080,  // block designators
+    0x0000C8,  // keywords
+    0x8B008B,  // instructions and conditions
+    0x007070,  // registers
+    0xA03000,  // numbers
+    0x007800,  // strings
+    0x808080,  // comments
+    0x6A5A00,  // documentation comments
+    0xE8E8E8,  // gutter
+    0x707070,  // line numbers
+    0xFF6060,  // the compile error's line
+};
+constexpr size_t FirstFixedColor = static_cast<size_t>(editor::SystemColor::BlockText);
+static_assert(std::size(ColorRoles) == FirstFixedColor);
+static_assert(FirstFixedColor + std::size(FixedColors) ==
+              static_cast<size_t>(editor::SystemColor::ErrorMark) + 1);
+
 constexpr QRgb InvertedBits = 0x00FFFFFF;  // the colour bits of an RGB32 pixel
 
 QRect ToQRect(const editor::Rect& rect) {
@@ -24,7 +47,9 @@ QRect ToQRect(const editor::Rect& rect) {
 }  // namespace
 
 QColor TEditorForm::Color(editor::SystemColor color) const {
-  return palette().color(ColorRoles[static_cast<size_t>(color)]);
+  const size_t index = static_cast<size_t>(color);
+  if (index >= FirstFixedColor) return QColor(FixedColors[index - FirstFixedColor]);
+  return palette().color(ColorRoles[index]);
 }
 
 // The cell is measured on the image, at the resolution the text is drawn with.
@@ -81,7 +106,9 @@ void TEditorForm::InvertVerticalLine(int32_t x, int32_t y0, int32_t y1) {
   }
 }
 
+// The cursor's line and column go with every change of the image.
 void TEditorForm::Changed() {
   surface_->update();
   EnableUndoItems();
+  cursorPlace_->setText(QString("%1:%2").arg(editor::CursorLine()).arg(editor::GetColumn() + 1));
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QStatusBar>
 
@@ -16,6 +17,7 @@ namespace {
 constexpr const char* ConfirmTitle = "Confirm";
 constexpr const char* ErrorTitle = "Error";
 constexpr const char* DefaultExtension = "brel2";
+constexpr const char* GoToLineTitle = "Go to Line";
 
 // "All Files" matches every name: a file need not have an extension here.
 const QStringList OpenFilters = {"Source Files (*.brel2)", "Documentation Files (*.TXT)",
@@ -92,6 +94,18 @@ std::optional<std::string> TEditorForm::SaveDialog() {
   dialog.setNameFilters(SaveFilters);
   dialog.selectFile(dialogName_);
   return RunFileDialog(dialog);
+}
+
+std::optional<int32_t> TEditorForm::AskLineNumber(int32_t current, int32_t lines) {
+  QInputDialog dialog(this);
+  dialog.setObjectName("GoToLineDialog");
+  dialog.setWindowTitle(GoToLineTitle);
+  dialog.setLabelText(QString("Line number (1 - %1):").arg(lines));
+  dialog.setInputMode(QInputDialog::IntInput);
+  dialog.setIntRange(1, lines);
+  dialog.setIntValue(current);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.intValue();
 }
 
 void TEditorForm::SetDialogDefaults(const std::string& folder, const std::string& name) {

@@ -15,6 +15,7 @@
 #include "editor/editor_build_host.h"
 #include "editor/file_modes.h"
 #include "editor/find_replace.h"
+#include "editor/go_to_line.h"
 #include "editor/text_buffer.h"
 #include "editor/undo_history.h"
 #include "files/file_io.h"
@@ -27,14 +28,18 @@
 #include "windows/com_form.h"
 #include "windows/find_replace_form.h"
 #include "windows/info_form.h"
+#include "windows/settings.h"
 #include "windows/simulator_form.h"
 
 namespace {
 
-enum TopMenu : uint8_t { FileMenu, EditMenu, RunMenu, HelpMenu };
+enum TopMenu : uint8_t { FileMenu, EditMenu, ViewMenu, RunMenu, HelpMenu };
 
-constexpr const char* TopMenuTitles[] = {"&File", "&Edit", "&Run", "&Help"};
-constexpr const char* TopMenuNames[] = {"FileMenu", "EditMenu", "RunMenu", "HelpMenu"};
+constexpr const char* TopMenuTitles[] = {"&File", "&Edit", "&View", "&Run", "&Help"};
+constexpr const char* TopMenuNames[] = {"FileMenu", "EditMenu", "ViewMenu", "RunMenu", "HelpMenu"};
+
+// Ctrl+G is taken by the hardware search.
+constexpr const char* GoToLineShortcuts[] = {"Ctrl+Shift+G", "Ctrl+J"};
 
 enum ItemFlags : uint8_t {
   Disabled = 1,
@@ -199,6 +204,13 @@ const TEditorForm::MenuEntry TEditorForm::MenuEntries[ItemCount] = {
      &TEditorForm::TextBiggerClick},
     {"EditSmallerItem", EditMenu, "Text &Smaller", "Ctrl+Down", "Decrease the displayed text size",
      0, &TEditorForm::TextSmallerClick},
+    {"ViewColoursItem", ViewMenu, "Syntax &Colours", "", "Colour the text by its syntax", Checkable,
+     &TEditorForm::ColoursClick},
+    {"ViewLineNumbersItem", ViewMenu, "&Line Numbers", "", "Show line numbers left of the text",
+     Checkable, &TEditorForm::LineNumbersClick},
+    {"ViewN1", ViewMenu, nullptr, "", "", 0, nullptr},
+    {"ViewGoToLineItem", ViewMenu, "&Go to Line...", "Ctrl+Shift+G", "Move the cursor to a line", 0,
+     &TEditorForm::GoToLineClick},
     {"RunCompileItem", RunMenu, "Compile Current + View Info...", "F9", "", Hidden | Disabled,
      &TEditorForm::RunCompile},
     {"RunCompileKasmLoaderItem", RunMenu, "Compile Current + Load KASM Loader", "F10", "", Disabled,
@@ -275,6 +287,10 @@ void TEditorForm::BuildMenus() {
   recentMenu_->setObjectName("RecentFilesMenu");
   recentMenu_->installEventFilter(escape);
   items_[EditRedoItem]->setShortcuts({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")});
+  items_[ViewGoToLineItem]->setShortcuts(
+      {QKeySequence(GoToLineShortcuts[0]), QKeySequence(GoToLineShortcuts[1])});
+  items_[ViewColoursItem]->setChecked(windows::SyntaxColours());
+  items_[ViewLineNumbersItem]->setChecked(windows::LineNumbers());
   connect(items_[RunGetHardwareItem], &QAction::triggered, this,
           [this] { RunPortCommand(*this, ide::RunGetHardware); });
   connect(items_[EditFindReplaceItem], &QAction::triggered, this,
@@ -415,6 +431,22 @@ void TEditorForm::TextBiggerClick() {
 
 void TEditorForm::TextSmallerClick() {
   editor::TextSmaller();
+}
+
+void TEditorForm::ColoursClick() {
+  const bool shown = items_[ViewColoursItem]->isChecked();
+  windows::SetSyntaxColours(shown);
+  editor::ShowSyntaxColours(shown);
+}
+
+void TEditorForm::LineNumbersClick() {
+  const bool shown = items_[ViewLineNumbersItem]->isChecked();
+  windows::SetLineNumbers(shown);
+  editor::ShowLineNumbers(shown);
+}
+
+void TEditorForm::GoToLineClick() {
+  editor::GoToLineCommand();
 }
 
 void TEditorForm::RunMenuClick() {

@@ -15,6 +15,8 @@ constexpr const char* RecentFilesKey = "recentFiles";
 constexpr const char* PathKey = "path";
 constexpr const char* LineKey = "line";
 constexpr const char* ColumnKey = "column";
+constexpr const char* SyntaxColoursKey = "view/syntaxColours";
+constexpr const char* LineNumbersKey = "view/lineNumbers";
 
 QSettings Settings() {
   return QSettings(Organisation, Application);
@@ -59,6 +61,22 @@ void SetRecentFiles(const editor::RecentFileList& files) {
     settings.setValue(ColumnKey, file.Column);
   }
   settings.endArray();
+}
+
+bool SyntaxColours() {
+  return Settings().value(SyntaxColoursKey, true).toBool();
+}
+
+void SetSyntaxColours(bool shown) {
+  Settings().setValue(SyntaxColoursKey, shown);
+}
+
+bool LineNumbers() {
+  return Settings().value(LineNumbersKey, false).toBool();
+}
+
+void SetLineNumbers(bool shown) {
+  Settings().setValue(LineNumbersKey, shown);
 }
 
 }  // namespace windows

@@ -20,5 +20,11 @@ void SetTerminalBaud(uint32_t baud);
 // 1 taken as 1, and no more than editor::RecentFileLimit.
 editor::RecentFileList RecentFiles();
 void SetRecentFiles(const editor::RecentFileList& files);
+// The editor's View menu: syntax colours (on unless switched off) and line numbers (off unless
+// switched on).
+bool SyntaxColours();
+void SetSyntaxColours(bool shown);
+bool LineNumbers();
+void SetLineNumbers(bool shown);
 
 }  // namespace windows

@@ -115,6 +115,7 @@ TEST_F(BuildHostTest, UnsavedEditsComeBackHoweverTheBuildEnds) {
       EXPECT_EQ(scene.Selected, "----") << "the text is back before the box";
       EXPECT_EQ(window_.Short(scene.Status), c.Status);
     }
+    EXPECT_EQ(editor::View.ErrorLine, -1) << "no line shown is the error's";
     EXPECT_TRUE(editor::View.DisplayEnabled);
     EXPECT_FALSE(window_.ProgressShown);
   }
@@ -147,6 +148,7 @@ TEST_F(BuildHostTest, CompileErrorIsScrolledIntoViewFromTheTopOfItsFile) {
     EXPECT_EQ(editor::View.CursorRow, errorLine - firstRow);
     ASSERT_EQ(window_.ErrorScenes.size(), 1u);
     EXPECT_EQ(window_.ErrorScenes[0].Selected, "nowhere");
+    EXPECT_EQ(editor::View.ErrorLine, errorLine - 1) << "the line is marked";
     window_.ErrorScenes.clear();
   }
 }

@@ -44,6 +44,7 @@ class ScriptedWindow : public editor::EditorHost {
   std::deque<editor::Answer> Answers;              // for Confirm, and for Ask (Yes or not)
   std::deque<std::optional<std::string>> Dialogs;  // names below Root; nothing: cancelled
   bool AutoSaveChecked = false;
+  std::deque<std::optional<int32_t>> LineNumbers;  // for Go to Line; nothing: cancelled
 
   std::vector<std::string> Log;
   std::string Caption, Status, Hint, DialogFolder, DialogName, ProgressCaption;
@@ -89,6 +90,16 @@ class ScriptedWindow : public editor::EditorHost {
   void SetDialogDefaults(const std::string& folder, const std::string& name) override {
     DialogFolder = Short(folder);
     DialogName = name;
+  }
+  std::optional<int32_t> AskLineNumber(int32_t current, int32_t lines) override {
+    Log.push_back("go to line " + std::to_string(current) + " of " + std::to_string(lines));
+    if (LineNumbers.empty()) {
+      ADD_FAILURE() << "unexpected Go to Line";
+      return std::nullopt;
+    }
+    std::optional<int32_t> line = LineNumbers.front();
+    LineNumbers.pop_front();
+    return line;
   }
   void ShowError(const std::string& message) override { Log.push_back("error " + Short(message)); }
   void ShowCompileErrorBox(const std::string& message) override {

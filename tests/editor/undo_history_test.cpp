@@ -12,6 +12,7 @@
 #include "editor/file_modes.h"
 #include "editor/find_replace.h"
 #include "editor/input.h"
+#include "editor/line_index.h"
 #include "editor/text_buffer.h"
 #include "tests/editor/recording_canvas.h"
 #include "tests/editor/scripted_window.h"
@@ -244,6 +245,26 @@ TEST_F(UndoHistoryTest, ReplaceAllIsOneStep) {
   EXPECT_FALSE(CanUndo());
   RedoCommand();
   EXPECT_EQ(EditorState(), "xyz b xyz\rxyz|");
+}
+
+// The line numbers and colour states follow the text back and forth: undo and redo tell the
+// line index what they changed, as the edits do.
+TEST_F(UndoHistoryTest, TheLineIndexFollowsUndoAndRedo) {
+  Start("|a\rb");
+  TakeTextChanges();
+  FindReplace.FindText = "a";
+  FindReplace.ReplaceText = "x\ry\rz";
+  MenuCommand([] { ReplaceAllCommand(); });
+  TakeTextChanges();
+  EXPECT_EQ(LineCount(), 4);
+  UndoCommand();
+  TakeTextChanges();
+  EXPECT_EQ(LineCount(), 2);
+  EXPECT_EQ(LineOfOffset(2), 1);
+  RedoCommand();
+  TakeTextChanges();
+  EXPECT_EQ(LineCount(), 4);
+  EXPECT_EQ(LineStart(3), 6);
 }
 
 // A new edit after an undo takes the place of what could have been redone.

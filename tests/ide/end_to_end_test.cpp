@@ -724,3 +724,76 @@ TEST_F(EndToEndTest, TextTypedBeforeAKillIsRecoveredAtTheNextStart) {
   SaveAs(window, "back.brel2");
   EXPECT_EQ(ReadFile(folder_ / "back.brel2"), SavedSource);
 }
+
+// The colours the window draws the syntax classes, the gutter and the error mark with.
+constexpr QRgb BlockColour = 0x000080;
+constexpr QRgb KeywordColour = 0x0000C8;
+constexpr QRgb InstructionColour = 0x8B008B;
+constexpr QRgb RegisterColour = 0x007070;
+constexpr QRgb NumberColour = 0xA03000;
+constexpr QRgb CommentColour = 0x808080;
+constexpr QRgb GutterTextColour = 0x707070;
+constexpr QRgb ErrorMarkColour = 0xFF6060;
+
+// The bounding box of the pixels of one colour; empty when there are none.
+QRect PixelsOf(const QImage& image, QRgb colour) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if ((image.pixel(x, y) & 0xFFFFFF) == colour) box |= QRect(x, y, 1, 1);
+    }
+  }
+  return box;
+}
+
+// Typed text in colour, with line numbers kept on from the last run; a compile error marks its
+// line in the gutter, which also shows where the character cells lie, until the next key edits.
+TEST_F(EndToEndTest, SyntaxColoursAndTheErrorLineInTheScreenshot) {
+  const fs::path config = folder_ / "config" / "Gorsal";
+  fs::create_directories(config);
+  std::ofstream(config / "Gorsal.conf") << "[view]\nlineNumbers=true\n";
+  StartProgram({}, {{"XDG_CONFIG_HOME", (folder_ / "config").string()}});
+  const std::string window = FindWindow("^Gorsal - ");
+  ASSERT_FALSE(window.empty()) << "the main window did not appear";
+  Focus(window);
+  for (const char* line : {"DAT", "  mov outa, #5 { c }", "  long nowhere"}) {
+    Shell("xdotool type --delay 15 '" + std::string(line) + "'");
+    Shell("xdotool key Return");
+  }
+  SaveAs(window, "colours.brel2");
+  Focus(window);
+  Shell("xdotool key ctrl+m");
+  Answer("^Error$", "Return");
+
+  QImage shot;
+  QRect mark;
+  ASSERT_TRUE(WaitFor([&] {
+    shot = Grab(window);
+    mark = PixelsOf(shot, ErrorMarkColour);
+    return !mark.isEmpty();
+  })) << "no error mark";
+  // The mark fills the gutter cell of the third row: four cells wide, one row high.
+  const int charWidth = mark.width() / 4;
+  const int charHeight = mark.height();
+  const int left = mark.right() + 2 + charWidth * 3 / 8;
+  const int top = mark.top() - 2 * charHeight;
+  struct CellCase {
+    int Column, Row;
+    QRgb Colour;
+    const char* What;
+  };
+  const std::vector<CellCase> cells = {
+      {0, 0, BlockColour, "DAT"}, {2, 1, InstructionColour, "mov"}, {6, 1, RegisterColour, "outa"},
+      {13, 1, NumberColour, "5"}, {15, 1, CommentColour, "{ c }"},  {2, 2, KeywordColour, "long"},
+  };
+  for (const CellCase& c : cells) {
+    const QRect cell(left + c.Column * charWidth, top + c.Row * charHeight, charWidth, charHeight);
+    EXPECT_FALSE(PixelsOf(shot.copy(cell), c.Colour).isEmpty()) << c.What;
+  }
+  const QRect firstNumber(mark.left(), top, mark.width(), charHeight);
+  EXPECT_FALSE(PixelsOf(shot.copy(firstNumber), GutterTextColour).isEmpty()) << "line number 1";
+
+  Shell("xdotool key End x");
+  EXPECT_TRUE(WaitFor([&] { return PixelsOf(Grab(window), ErrorMarkColour).isEmpty(); }))
+      << "the mark stays after an edit";
+}

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +27,12 @@ inline std::unique_ptr<TEditorForm> ShowEditorForm(const std::vector<std::string
   return form;
 }
 
-using window_test::RunWindowTests;
+// The window tests keep their settings in a folder of their own, never in the user's.
+inline int RunWindowTests(int argc, char** argv) {
+  const QTemporaryDir settings;
+  if (!settings.isValid()) return 1;
+  setenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit().constData(), 1);
+  return window_test::RunWindowTests(argc, argv);
+}
 
 }  // namespace editor_test

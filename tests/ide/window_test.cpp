@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -156,7 +157,7 @@ class WindowTest : public testing::Test {
 
 // The menus, each item with its caption, shortcut, hint and state at start.
 TEST_F(WindowTest, MenusHoldTheirItemsInOrder) {
-  enum : uint8_t { E = 1, V = 2, C = 4 };  // enabled, visible, checkable
+  enum : uint8_t { E = 1, V = 2, C = 4, K = 8 };  // enabled, visible, checkable, checked
   struct ItemCase {
     const char* Menu;
     const char* Name;
@@ -204,6 +205,13 @@ TEST_F(WindowTest, MenusHoldTheirItemsInOrder) {
        E | V},
       {"&Edit", "EditSmallerItem", "Text &Smaller", "Ctrl+Down", "Decrease the displayed text size",
        E | V},
+      {"&View", "ViewColoursItem", "Syntax &Colours", "", "Colour the text by its syntax",
+       E | V | C | K},
+      {"&View", "ViewLineNumbersItem", "&Line Numbers", "", "Show line numbers left of the text",
+       E | V | C},
+      {"&View", "ViewN1", nullptr, "", "", E | V},
+      {"&View", "ViewGoToLineItem", "&Go to Line...", "Ctrl+Shift+G", "Move the cursor to a line",
+       E | V},
       {"&Run", "RunCompileItem", "Compile Current + View Info...", "F9", "", 0},
       {"&Run", "RunCompileKasmLoaderItem", "Compile Current + Load KASM Loader", "F10", "", V},
       {"&Run", "RunCompileKasmAppItem", "Compile Current + Load KASM Application", "F11", "",
@@ -243,7 +251,7 @@ TEST_F(WindowTest, MenusHoldTheirItemsInOrder) {
     titles << top->text();
     for (QAction* action : top->menu()->actions()) actual.push_back(action);
   }
-  EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Run", "&Help"}));
+  EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Run", "&Help"}));
   ASSERT_EQ(actual.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
     const ItemCase& c = cases[i];
@@ -263,7 +271,7 @@ TEST_F(WindowTest, MenusHoldTheirItemsInOrder) {
     }
     EXPECT_EQ(action.isVisible(), (c.State & V) != 0);
     EXPECT_EQ(action.isCheckable(), (c.State & C) != 0);
-    EXPECT_FALSE(action.isChecked());
+    EXPECT_EQ(action.isChecked(), (c.State & K) != 0);
   }
 }
 
@@ -1185,6 +1193,72 @@ TEST_F(WindowTest, UndoAndRedoKeys) {
     EXPECT_EQ(Item("EditRedoItem")->isEnabled(), step.RedoEnabled);
   }
   EXPECT_TRUE(editor::Text.Modified);
+}
+
+// The View menu's items switch the colours and the gutter at once and keep the choice for the
+// next start; the cursor's place stays at the right of the status bar beside its messages.
+TEST_F(WindowTest, ViewItemsAreKeptAndTheCursorPlaceIsShown) {
+  using namespace editor;
+  editor_test::SetEditorState("CON\rx|y");
+  auto* place = form_->findChild<QLabel*>("CursorPlace");
+  ASSERT_NE(place, nullptr);
+  EXPECT_EQ(place->text(), "2:2");
+  form_->SetStatusText("Compiling");
+  EXPECT_TRUE(place->isVisible());
+  Key(Qt::Key_Home);
+  EXPECT_EQ(place->text(), "2:1");
+  EXPECT_EQ(Status(), "Compiling");
+
+  ASSERT_TRUE(View.SyntaxColours);
+  Item("ViewColoursItem")->trigger();
+  Item("ViewLineNumbersItem")->trigger();
+  EXPECT_FALSE(View.SyntaxColours);
+  EXPECT_TRUE(View.LineNumbers);
+  EXPECT_EQ(View.TextArea.Left, 1 + 4 * View.CharWidth);
+  Start({});
+  EXPECT_FALSE(Item("ViewColoursItem")->isChecked());
+  EXPECT_TRUE(Item("ViewLineNumbersItem")->isChecked());
+  EXPECT_FALSE(View.SyntaxColours);
+  EXPECT_TRUE(View.LineNumbers);
+  Item("ViewColoursItem")->trigger();
+  Item("ViewLineNumbersItem")->trigger();
+  EXPECT_TRUE(View.SyntaxColours);
+  EXPECT_EQ(View.TextArea.Left, 1);
+}
+
+// Both keys open the dialog, which proposes the cursor's line and takes any line of the text.
+TEST_F(WindowTest, GoToLineAsksForTheLineInADialog) {
+  using namespace editor;
+  editor_test::SetEditorState("|" + std::string(199, '\r'));  // line n starts at n - 1
+  struct Asked {
+    std::string Label;
+    int Value, Minimum, Maximum;
+  };
+  std::vector<Asked> asked;
+  auto answer = [&](int line) {
+    return [&asked, line](QWidget& modal) {
+      auto& dialog = *qobject_cast<QInputDialog*>(&modal);
+      asked.push_back({dialog.labelText().toStdString(), dialog.intValue(), dialog.intMinimum(),
+                       dialog.intMaximum()});
+      dialog.setIntValue(line);
+      dialog.accept();
+    };
+  };
+  ModalScript script({answer(150), answer(3)});
+  Key(Qt::Key_J, Qt::ControlModifier);
+  EXPECT_EQ(Text.CursorPos, 149);
+  EXPECT_EQ(Text.TopPos, 149 - View.VisibleRows + 1);
+  Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Text.CursorPos, 2);
+  EXPECT_EQ(Text.TopPos, 2);
+  EXPECT_EQ(script.Seen(), (std::vector<std::string>{"Go to Line", "Go to Line"}));
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].Label, "Line number (1 - 200):");
+  EXPECT_EQ(asked[0].Value, 1);
+  EXPECT_EQ(asked[0].Minimum, 1);
+  EXPECT_EQ(asked[0].Maximum, 200);
+  EXPECT_EQ(asked[1].Value, 150);
+  EXPECT_EQ(form_->findChild<QLabel*>("CursorPlace")->text(), "3:1");
 }
 
 }  // namespace
