@@ -13,6 +13,7 @@
 #include "editor/recovery_image.h"
 #include "editor/recovery_store.h"
 #include "editor/text_buffer.h"
+#include "tests/editor/recovery_copies.h"
 #include "tests/editor/scripted_window.h"
 
 namespace {
@@ -49,22 +50,7 @@ class RecoveryTest : public editor_test::EditorFolderTest {
   // made at 2024-05-06 07:08:0S local time.
   void LeaveCopy(const std::string& key, const std::string& name, const std::string& text,
                  int second) {
-    fs::create_directories(Store());
-    const std::string copy = Store() + "unsaved-" + key + ".txt";
-    std::ofstream(copy, std::ios::binary) << "Gorsal recovery copy\n2 " << name.size() << "\n"
-                                          << name << "\n"
-                                          << text;
-    std::ofstream(Store() + "unsaved-" + key + ".lock");
-    std::tm local{};
-    local.tm_year = 124;
-    local.tm_mon = 4;
-    local.tm_mday = 6;
-    local.tm_hour = 7;
-    local.tm_min = 8;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    const timeval times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
-    utimes(copy.c_str(), times);
+    editor_test::LeaveRecoveryCopy(Store(), key, name, 2, text, second);
   }
 };
 

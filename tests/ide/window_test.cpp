@@ -38,6 +38,7 @@
 #include "editor/text_buffer.h"
 #include "ide/editor_form.h"
 #include "loader/serial_link.h"
+#include "tests/editor/recovery_copies.h"
 #include "tests/editor/text_fixtures.h"
 #include "tests/ide/modal_script.h"
 #include "tests/ide/window_support.h"
@@ -1130,21 +1131,8 @@ TEST_F(WindowTest, CopyLeftByAKilledRunIsOfferedAtTheStart) {
   const std::string lost = (folder_ / "lost.brel2").string();
   for (bool yes : {true, false}) {
     SCOPED_TRACE(yes ? "Yes" : "No");
-    fs::create_directories(store);
     const fs::path copy = store / "unsaved-abcdef.txt";
-    WriteFile(copy, "Gorsal recovery copy\n5 " + std::to_string(lost.size()) + "\n" + lost +
-                        "\nDAT\r  long 1");
-    WriteFile(store / "unsaved-abcdef.lock", "");
-    std::tm local{};
-    local.tm_year = 124;
-    local.tm_mon = 4;
-    local.tm_mday = 6;
-    local.tm_hour = 7;
-    local.tm_min = 8;
-    local.tm_sec = 9;
-    local.tm_isdst = -1;
-    const timeval made[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
-    utimes(copy.c_str(), made);
+    editor_test::LeaveRecoveryCopy(store, "abcdef", lost, 5, "DAT\r  long 1", 9);
     {
       ModalScript script({Click(yes ? QMessageBox::Yes : QMessageBox::No)});
       Start({});
