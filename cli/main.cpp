@@ -8,6 +8,7 @@
 #include "cli/exit_status.h"
 #include "cli/load_command.h"
 #include "cli/loader_commands.h"
+#include "cli/lsp_server.h"
 #include "cli/monitor_command.h"
 #include "cli/rom_command.h"
 #include "cli/sim_command.h"
@@ -30,6 +31,7 @@ constexpr const char* Usage =
     "       gorsalc sim [--kasm] [--hardware V] [--cycles N | --seconds S] [--serial PIN:BAUD]\n"
     "                   [--hub ADDR:LONGS] [--vars N] [--vcd PATH] FILE\n"
     "       gorsalc sim --serve [--hardware V] [--serial PIN:BAUD]\n"
+    "       gorsalc lsp\n"
     "       gorsalc --help | --version\n"
     "\n"
     "  build      build FILE's tree of objects, writing X.obj and X.TXT beside every source\n"
@@ -64,7 +66,8 @@ constexpr const char* Usage =
     "             prints the path of a pseudo-terminal and acts there as a chip of version V\n"
     "             on a serial port: it takes downloads and runs them in real time, pin 62\n"
     "             (--serial: PIN) sending and pin 63 receiving at the baud rate, until SIGINT\n"
-    "             or SIGTERM\n";
+    "             or SIGTERM\n"
+    "  lsp        serve the Language Server Protocol on standard input and output\n";
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "gorsalc: %s\n%s", message.c_str(), Usage);
@@ -228,6 +231,7 @@ int RunCommand(int argc, char** argv) {
   if (command == "monitor") return Monitor(argc, argv);
   if (command == "rom") return Rom(argc, argv);
   if (command == "sim") return Sim(argc, argv);
+  if (command == "lsp" && argc == 2) return cli::RunLanguageServer(0, 1);
   return UsageError("unknown command " + command);
 }
 
