@@ -378,7 +378,7 @@ void Server::Handle(const std::string& body) {
     transport_.Write(
         {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", text}}}});
   };
-  if (!message.is_object() || message.value("jsonrpc", "") != "2.0" ||
+  if (!message.is_object() || !(message.contains("jsonrpc") && message["jsonrpc"] == "2.0") ||
       !message.contains("method") || !message["method"].is_string() ||
       !(id.is_null() || id.is_number_integer() || id.is_string())) {
     fail(InvalidRequest, "the message is not a JSON-RPC 2.0 request or notification");
@@ -394,7 +394,7 @@ void Server::Handle(const std::string& body) {
         std::string path = PathOf(params);
         documents_.Open(path, document.at("text").get<std::string>(), document.value("version", 0));
         Changed(path);
-      } else if (method == "textDocument/didChange") {
+      } else if (method == "textDocument/didChange" && documents_.Find(PathOf(params))) {
         std::string path = PathOf(params);
         int version = params.at("textDocument").value("version", 0);
         for (const json& change : params.at("contentChanges")) {

@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* HeaderEnd = "\r\n\r\n";
 constexpr size_t ChunkSize = 65536;
+// A body longer than this is taken as a broken header rather than waited for.
+constexpr long LongestBody = 1L << 30;
 
 // The value of the Content-Length header among headers, or -1 when it is missing or not a number.
 long ContentLength(const std::string& headers) {
@@ -35,7 +37,8 @@ long ContentLength(const std::string& headers) {
       } catch (const std::exception&) {
         return -1;
       }
-      return used == value.find_last_not_of(" \t") + 1 && length >= 0 ? length : -1;
+      bool whole = used == value.find_last_not_of(" \t") + 1;
+      return whole && length >= 0 && length <= LongestBody ? length : -1;
     }
     lineStart = lineEnd + 2;
   }

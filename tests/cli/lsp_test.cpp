@@ -192,6 +192,8 @@ TEST_F(LspTest, AnswersMalformedMessagesWithErrorsAndKeepsServing) {
       {framed("[1, 2]"), -32600},
       {framed("{\"jsonrpc\": \"2.0\", \"id\": 7}"), -32600},
       {framed("{\"jsonrpc\": \"1.0\", \"id\": 8, \"method\": \"shutdown\"}"), -32600},
+      {framed("{\"jsonrpc\": 2, \"id\": 11, \"method\": \"shutdown\"}"), -32600},
+      {"Content-Length: 99999999999\r\n\r\n", -32700},
       {framed("{\"jsonrpc\": \"2.0\", \"id\": 9, \"method\": \"workspace/frobnicate\"}"), -32601},
       {framed("{\"jsonrpc\": \"2.0\", \"id\": 10, \"method\": \"textDocument/hover\"}"), -32602},
   };
