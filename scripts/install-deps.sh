@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev fonts-liberation
   xvfb xdotool x11-utils openbox
-  poppler-utils
+  poppler-utils nlohmann-json3-dev
 )
 
 sudo_if_needed() {
