@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev fonts-liberation
   xvfb xdotool x11-utils openbox
-  poppler-utils nlohmann-json3-dev
+  poppler-utils
 )
 
 sudo_if_needed() {
