@@ -19,9 +19,6 @@ namespace {
 
 using compiler::Interface;
 
-constexpr const char* TooLargeToCompile =
-    ": the file is too large to compile (the compiler takes at most 9,999,999 bytes)";
-
 // The listing and documentation buffers, as large as the editor's.
 std::vector<uint8_t>& ListBuffer() {
   static std::vector<uint8_t> buffer(compiler::TextBufferSize);
@@ -91,11 +88,6 @@ void CliBuildHost::ShowFileError(const std::string& message) {
   std::fprintf(stderr, "gorsalc: %s\n", message.c_str());
 }
 
-void SetOutputBuffers() {
-  compiler::SetTextBuffers(ListBuffer().data(), compiler::TextBufferSize, DocBuffer().data(),
-                           compiler::TextBufferSize);
-}
-
 // Writes a compiler text (CR line ends) with LF line ends to path, or to standard output for "-".
 bool WriteText(const std::string& path, const uint8_t* data, uint32_t length) {
   std::vector<uint8_t> text(data, data + length);
@@ -117,6 +109,11 @@ bool WriteOutputs(const BuildOptions& options) {
 }
 
 }  // namespace
+
+void SetOutputBuffers() {
+  compiler::SetTextBuffers(ListBuffer().data(), compiler::TextBufferSize, DocBuffer().data(),
+                           compiler::TextBufferSize);
+}
 
 int RunBuild(const BuildOptions& options) {
   SetOutputBuffers();

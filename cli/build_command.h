@@ -16,4 +16,11 @@ struct BuildOptions {
 // Exit status: 0 success, 1 compile, build or file error.
 int RunBuild(const BuildOptions& options);
 
+// The compiler's listing and documentation buffers, as large as the editor's, for every build of
+// gorsalc (build, lsp).
+void SetOutputBuffers();
+// What follows a source's path when it does not fit the compiler's text buffer.
+constexpr const char* TooLargeToCompile =
+    ": the file is too large to compile (the compiler takes at most 9,999,999 bytes)";
+
 }  // namespace cli

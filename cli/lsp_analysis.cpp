@@ -6,6 +6,7 @@
 
 #include "builder/build_driver.h"
 #include "builder/search_paths.h"
+#include "cli/build_command.h"
 #include "compiler/core/compiler_interface.h"
 #include "compiler/core/symbol_table.h"
 #include "compiler/core/symbol_types.h"
@@ -17,18 +18,6 @@ namespace cli {
 namespace {
 
 using compiler::Interface;
-
-constexpr const char* TooLargeToCompile =
-    ": the file is too large to compile (the compiler takes at most 9,999,999 bytes)";
-
-std::vector<uint8_t>& ListBuffer() {
-  static std::vector<uint8_t> buffer(compiler::TextBufferSize);
-  return buffer;
-}
-std::vector<uint8_t>& DocBuffer() {
-  static std::vector<uint8_t> buffer(compiler::TextBufferSize);
-  return buffer;
-}
 
 std::string UpperCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -295,8 +284,7 @@ bool MarkedAsKasm(const std::string& text) {
 Analysis Analyse(const std::string& path, const DocumentStore& store, bool kasm) {
   Analysis analysis;
   analysis.Path = path;
-  compiler::SetTextBuffers(ListBuffer().data(), compiler::TextBufferSize, DocBuffer().data(),
-                           compiler::TextBufferSize);
+  SetOutputBuffers();
   LspBuildHost host(path, store, analysis);
   analysis.Built = builder::Compile(host, builder::SearchCurrent, kasm ? 1 : 0);
   analysis.Text = analysis.Sources[path];

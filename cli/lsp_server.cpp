@@ -73,38 +73,32 @@ NameAt NameAtOffset(const std::string& text, size_t offset, bool wholeName) {
   return at;
 }
 
-int LspSymbolKind(SymbolKind kind) {
-  switch (kind) {
-    case SymbolKind::Constant:
-    case SymbolKind::FloatConstant:
-      return 14;
-    case SymbolKind::DatLabel:
-      return 8;
-    case SymbolKind::PubMethod:
-    case SymbolKind::PriMethod:
-      return 6;
-    case SymbolKind::Object:
-      return 2;
-    default:
-      return 13;
+// The protocol's numbers for each kind of symbol: as a document symbol and as a completion item.
+struct KindNumbers {
+  SymbolKind Kind;
+  int Symbol;
+  int Completion;
+};
+constexpr KindNumbers KindTable[] = {
+    {SymbolKind::Constant, 14, 21}, {SymbolKind::FloatConstant, 14, 21},
+    {SymbolKind::DatLabel, 8, 5},   {SymbolKind::PubMethod, 6, 2},
+    {SymbolKind::PriMethod, 6, 2},  {SymbolKind::Object, 2, 9},
+};
+constexpr KindNumbers OtherKinds = {SymbolKind::Variable, 13, 6};  // variables and locals
+
+const KindNumbers& NumbersOf(SymbolKind kind) {
+  for (const KindNumbers& numbers : KindTable) {
+    if (numbers.Kind == kind) return numbers;
   }
+  return OtherKinds;
+}
+
+int LspSymbolKind(SymbolKind kind) {
+  return NumbersOf(kind).Symbol;
 }
 
 int CompletionKind(SymbolKind kind) {
-  switch (kind) {
-    case SymbolKind::Constant:
-    case SymbolKind::FloatConstant:
-      return 21;
-    case SymbolKind::DatLabel:
-      return 5;
-    case SymbolKind::PubMethod:
-    case SymbolKind::PriMethod:
-      return 2;
-    case SymbolKind::Object:
-      return 9;
-    default:
-      return 6;
-  }
+  return NumbersOf(kind).Completion;
 }
 
 std::string ConstantValue(const SourceSymbol& symbol) {
