@@ -26,14 +26,16 @@ class BuildHost {
   // RunningProgramPath().
   virtual std::string ProgramPath() const;
 
+  // The window's part of a build; a host without a window (gorsalc, its language server, the
+  // tests) keeps the defaults, which do nothing and have nothing to save.
   // Hides the cursor, stops painting the text, remembers the file shown with its cursor and
   // scroll position, and shows the progress window with caption and an empty status.
-  virtual void BeginBuild(const std::string& caption) = 0;
+  virtual void BeginBuild(const std::string&) {}
   // Shows text as the progress status and repaints it at once.
-  virtual void SetProgressStatus(const std::string& text) = 0;
+  virtual void SetProgressStatus(const std::string&) {}
   // Offers to save unsaved edits, under the host's rules for auto-saving and for an untitled
   // file. Returns false when the user cancels; the build then ends without compiling.
-  virtual bool SaveBeforeBuild() = 0;
+  virtual bool SaveBeforeBuild() { return true; }
 
   // Loads the source at path into the host's text buffer, cleaned as the editor cleans loaded
   // text (files::CleanLoadedText), makes it the file shown, stores a NUL after the text and
@@ -44,10 +46,10 @@ class BuildHost {
   virtual files::FileResult SaveFile(const std::string& path, const uint8_t* bytes, uint32_t count);
 
   // The build is over, however it ended: hides the progress window and paints the text again.
-  virtual void EndBuild() = 0;
+  virtual void EndBuild() {}
   // Shows status ("Compilation Successful") and reloads the file BeginBuild remembered, with its
   // cursor and scroll position.
-  virtual void BuildSucceeded(const std::string& status) = 0;
+  virtual void BuildSucceeded(const std::string&) {}
   // Shows a compile or build error at [start, finish) of the file loaded last, which stays
   // shown. message has no final "."; the host adds it.
   virtual void ShowCompileError(const std::string& message, uint32_t start, uint32_t finish) = 0;

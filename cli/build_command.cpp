@@ -38,11 +38,6 @@ class CliBuildHost : public builder::BuildHost {
 
   std::string FileName() const override { return shown_; }
   std::string TopFileName() const override { return top_; }
-  void BeginBuild(const std::string&) override {}
-  void SetProgressStatus(const std::string&) override {}
-  bool SaveBeforeBuild() override { return true; }
-  void EndBuild() override {}
-  void BuildSucceeded(const std::string&) override {}
 
   files::FileResult LoadCompilerFile(const std::string& path) override;
   files::FileResult SaveFile(const std::string& path, const uint8_t* bytes,

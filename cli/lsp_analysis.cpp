@@ -43,11 +43,6 @@ class LspBuildHost : public builder::BuildHost {
 
   std::string FileName() const override { return root_; }
   std::string TopFileName() const override { return {}; }
-  void BeginBuild(const std::string&) override {}
-  void SetProgressStatus(const std::string&) override {}
-  bool SaveBeforeBuild() override { return true; }
-  void EndBuild() override {}
-  void BuildSucceeded(const std::string&) override {}
 
   files::FileResult LoadCompilerFile(const std::string& path) override {
     std::vector<uint8_t> loaded;

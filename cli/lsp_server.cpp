@@ -138,6 +138,7 @@ class Server {
   const SourceSymbol* FindMember(const Analysis& analysis, const NameAt& at, const Analysis** in);
 
   json DocumentSymbols(const json& params);
+  const SourceSymbol* SymbolAt(const json& params, const Analysis** in);
   json Definition(const json& params);
   json Hover(const json& params);
   json Completion(const json& params);
@@ -274,25 +275,26 @@ json Server::DocumentSymbols(const json& params) {
   return symbols;
 }
 
-json Server::Definition(const json& params) {
+// The symbol named at the request's position, and the analysis of the file it stands in.
+const SourceSymbol* Server::SymbolAt(const json& params, const Analysis** in) {
   const Analysis& analysis = AnalysisOf(PathOf(params));
   NameAt at = NameAtOffset(
       analysis.Text, OffsetOfPosition(analysis.Text, PositionOf(params.at("position"))), true);
-  const Analysis* in = &analysis;
-  const SourceSymbol* found =
-      at.Object.empty() ? FindIn(analysis, at.Name, at.Offset) : FindMember(analysis, at, &in);
+  *in = &analysis;
+  return at.Object.empty() ? FindIn(analysis, at.Name, at.Offset) : FindMember(analysis, at, in);
+}
+
+json Server::Definition(const json& params) {
+  const Analysis* in = nullptr;
+  const SourceSymbol* found = SymbolAt(params, &in);
   if (found == nullptr) return nullptr;
   return {{"uri", UriOfPath(in->Path)},
           {"range", Range(in->Text, found->NameStart, found->NameFinish)}};
 }
 
 json Server::Hover(const json& params) {
-  const Analysis& analysis = AnalysisOf(PathOf(params));
-  NameAt at = NameAtOffset(
-      analysis.Text, OffsetOfPosition(analysis.Text, PositionOf(params.at("position"))), true);
-  const Analysis* in = &analysis;
-  const SourceSymbol* found =
-      at.Object.empty() ? FindIn(analysis, at.Name, at.Offset) : FindMember(analysis, at, &in);
+  const Analysis* in = nullptr;
+  const SourceSymbol* found = SymbolAt(params, &in);
   if (found == nullptr) return nullptr;
   std::string text;
   if (found->Kind == SymbolKind::Constant || found->Kind == SymbolKind::FloatConstant) {

@@ -13,7 +13,8 @@ namespace {
 using nlohmann::json;
 
 // The top file as it is on disk; the editor's unsaved copy has an error on its last line.
-constexpr const char* TopOnDisk =
+// The top file as it is on disk; the editor's unsaved copy has an error on its last line.
+constexpr const char* TopStart =
     "CON\n"
     "  LED = 56\n"
     "  RATE = 2.5\n"
@@ -23,20 +24,9 @@ constexpr const char* TopOnDisk =
     "  long count, flags[4]\n"
     "PUB main(a, b) : r | x\n"
     "'' Starts it\n"
-    "  count := kid.twice(a) + kid#K\n"
-    "  x := 1\n";
-constexpr const char* TopUnsaved =
-    "CON\n"
-    "  LED = 56\n"
-    "  RATE = 2.5\n"
-    "OBJ\n"
-    "  kid : \"child\"\n"
-    "VAR\n"
-    "  long count, flags[4]\n"
-    "PUB main(a, b) : r | x\n"
-    "'' Starts it\n"
-    "  count := kid.twice(a) + kid#K\n"
-    "  frob := 1\n";
+    "  count := kid.twice(a) + kid#K\n";
+const std::string TopOnDisk = std::string(TopStart) + "  x := 1\n";
+const std::string TopUnsaved = std::string(TopStart) + "  frob := 1\n";
 constexpr const char* Child =
     "CON K = 3\n"
     "PUB twice(v) : w\n"

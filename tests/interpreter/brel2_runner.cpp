@@ -46,11 +46,6 @@ class FolderBuildHost : public builder::BuildHost {
   std::string FileName() const override { return top_; }
   std::string TopFileName() const override { return ""; }
   std::string ProgramPath() const override { return LIBRARY_DIR "/gorsalc"; }
-  void BeginBuild(const std::string&) override {}
-  void SetProgressStatus(const std::string&) override {}
-  bool SaveBeforeBuild() override { return true; }
-  void EndBuild() override {}
-  void BuildSucceeded(const std::string&) override {}
 
   files::FileResult LoadCompilerFile(const std::string& path) override {
     files::FileResult read = files::ReadWholeFile(path, text_);
