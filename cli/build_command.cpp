@@ -12,6 +12,7 @@
 #include "compiler/core/compiler_interface.h"
 #include "files/file_io.h"
 #include "files/source_text.h"
+#include "windows/info_texts.h"
 
 namespace cli {
 
@@ -103,6 +104,21 @@ bool WriteOutputs(const BuildOptions& options) {
   return options.Doc.empty() || WriteText(options.Doc, Interface.DocBuffer, Interface.DocLength);
 }
 
+// The object info window's rows, a line each, with the values as the window shows them but
+// without their padding, and "," between groups of digits whatever the locale.
+bool PrintInfo() {
+  const windows::RamSizes sizes =
+      windows::ReadRamSizes(Interface.Obj, Interface.ObjLength, Interface.KasmMode != 0);
+  const auto values = windows::InfoValues(sizes, Interface.ClkMode, Interface.ClkFreq, ",");
+  std::string text;
+  for (size_t row = 0; row < values.size(); ++row) {
+    const std::string& value = values[row];
+    text += std::string(windows::InfoRowNames[row]) + " " +
+            value.substr(value.find_first_not_of(' ')) + "\n";
+  }
+  return WriteStandardOutput(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
 }  // namespace
 
 void SetOutputBuffers() {
@@ -115,7 +131,8 @@ int RunBuild(const BuildOptions& options) {
   CliBuildHost host(options);
   builder::SearchMode which = options.Top.empty() ? builder::SearchCurrent : builder::SearchTop;
   if (!builder::Compile(host, which, options.Kasm ? 1 : 0)) return ExitFailure;
-  return WriteOutputs(options) ? ExitSuccess : ExitFailure;
+  if (!WriteOutputs(options)) return ExitFailure;
+  return !options.Info || PrintInfo() ? ExitSuccess : ExitFailure;
 }
 
 }  // namespace cli

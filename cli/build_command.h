@@ -7,13 +7,14 @@ namespace cli {
 
 struct BuildOptions {
   bool Kasm = false;
+  bool Info = false;    // print the object info window's rows
   std::string Top;      // the top file, empty for a build of File's tree
   std::string Listing;  // path, "-" for standard output, empty for none
   std::string Doc;
   std::string File;
 };
 
-// Exit status: 0 success, 1 compile, build or file error.
+// Exit status: 0 success, 1 compile, build or file error, or standard output failed.
 int RunBuild(const BuildOptions& options);
 
 // The compiler's listing and documentation buffers, as large as the editor's, for every build of

@@ -21,7 +21,7 @@ using cli::ExitSuccess;
 using cli::ExitUsage;
 
 constexpr const char* Usage =
-    "usage: gorsalc build [--kasm] [--top TOPFILE] [--listing PATH] [--doc PATH] FILE\n"
+    "usage: gorsalc build [--kasm] [--top TOPFILE] [--listing PATH] [--doc PATH] [--info] FILE\n"
     "       gorsalc ports\n"
     "       gorsalc hardware [--port N]\n"
     "       gorsalc load [--kasm] [--port N] [--monitor [--baud B]] FILE\n"
@@ -40,6 +40,8 @@ constexpr const char* Usage =
     "  --top      build TOPFILE's tree instead, with FILE as the current file\n"
     "  --listing  write the listing to PATH (- for standard output)\n"
     "  --doc      write the documentation to PATH (- for standard output)\n"
+    "  --info     print what the object info window shows: the program, variable and\n"
+    "             stack/free sizes in longs, the clock mode and frequencies\n"
     "  ports      list COM1..COM9 with the device behind each\n"
     "  hardware   search the chip, from COM N (default 1) on, and show its version\n"
     "  load       build FILE, compose its RAM image (--kasm: the KASM2 program alone; otherwise\n"
@@ -90,6 +92,8 @@ int Build(int argc, char** argv) {
     bool hasValue = i + 1 < argc;
     if (arg == "--kasm") {
       options.Kasm = true;
+    } else if (arg == "--info") {
+      options.Info = true;
     } else if (arg == "--top" && hasValue) {
       options.Top = argv[++i];
     } else if ((arg == "--listing" || arg == "--doc") && hasValue) {

@@ -81,6 +81,7 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
     ViewN1,
     ViewGoToLineItem,
     RunCompileItem,
+    RunCompileBrelInfoItem,
     RunCompileKasmLoaderItem,
     RunCompileKasmAppItem,
     RunCompileBrelAppItem,
@@ -215,6 +216,7 @@ class TEditorForm final : public QMainWindow, public editor::Canvas, public edit
   void GoToLineClick();
   void RunMenuClick();
   void RunCompile();
+  void RunCompileBrelInfo();
   void RunCompileLoader();
   void RunCompileKasm();
   void RunCompileBrel();

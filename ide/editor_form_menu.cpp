@@ -211,8 +211,10 @@ const TEditorForm::MenuEntry TEditorForm::MenuEntries[ItemCount] = {
     {"ViewN1", ViewMenu, nullptr, "", "", 0, nullptr},
     {"ViewGoToLineItem", ViewMenu, "&Go to Line...", "Ctrl+Shift+G", "Move the cursor to a line", 0,
      &TEditorForm::GoToLineClick},
-    {"RunCompileItem", RunMenu, "Compile Current + View Info...", "F9", "", Hidden | Disabled,
+    {"RunCompileItem", RunMenu, "Compile Current + View Info...", "F9", "", 0,
      &TEditorForm::RunCompile},
+    {"RunCompileBrelInfoItem", RunMenu, "Compile Current + View Info (BREL)...", "Shift+F9", "", 0,
+     &TEditorForm::RunCompileBrelInfo},
     {"RunCompileKasmLoaderItem", RunMenu, "Compile Current + Load KASM Loader", "F10", "", Disabled,
      &TEditorForm::RunCompileLoader},
     {"RunCompileKasmAppItem", RunMenu, "Compile Current + Load KASM Application", "F11", "", 0,
@@ -224,10 +226,10 @@ const TEditorForm::MenuEntry TEditorForm::MenuEntries[ItemCount] = {
     {"RunCompileBrelSimItem", RunMenu, "Compile Current + Run BREL in Simulator", "Shift+F12", "",
      0, &TEditorForm::RunCompileBrelSimulator},
     {"RunN1", RunMenu, nullptr, "", "", 0, nullptr},
-    {"RunCompileTopItem", RunMenu, "&Compile Top + View Info...", "Ctrl+F9", "", Hidden | Disabled,
+    {"RunCompileTopItem", RunMenu, "&Compile Top + View Info...", "Ctrl+F9", "", Disabled,
      &TEditorForm::RunCompileTop},
-    {"RunCompileTopRunItem", RunMenu, "Compile Top + Load RAM + &Run", "Ctrl+F10", "",
-     Hidden | Disabled, &TEditorForm::RunCompileTopRun},
+    {"RunCompileTopRunItem", RunMenu, "Compile Top + Load RAM + &Run", "Ctrl+F10", "", Disabled,
+     &TEditorForm::RunCompileTopRun},
     {"RunCompileTopProgramItem", RunMenu, "Compile Top + &Program EEPROM + Run", "Ctrl+F11", "",
      Hidden | Disabled, &TEditorForm::RunCompileTopProgram},
     {"RunCompileTopSuspendItem", RunMenu, "Compile Top + Program EEPROM + &Suspend", "Ctrl+F12", "",
@@ -457,6 +459,10 @@ void TEditorForm::RunCompile() {
   RunCommand(*this, ide::RunCompile);
 }
 
+void TEditorForm::RunCompileBrelInfo() {
+  RunCommand(*this, ide::RunCompileBrelInfo);
+}
+
 void TEditorForm::RunCompileLoader() {
   RunPortCommand(*this, ide::RunCompileLoader);
 }
@@ -482,7 +488,7 @@ void TEditorForm::RunCompileTop() {
 }
 
 void TEditorForm::RunCompileTopRun() {
-  RunCommand(*this, ide::RunCompileTopRun);
+  RunPortCommand(*this, ide::RunCompileTopRun);
 }
 
 void TEditorForm::RunCompileTopProgram() {

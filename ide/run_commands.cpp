@@ -33,8 +33,8 @@ bool CompileBrelImage(RunHost& host, builder::SearchMode which) {
          loader::ComposeApplication(host, BrelProgram).has_value();
 }
 
-void CompileAndLoad(RunHost& host, bool kasm) {
-  if (!host.Compile(SearchCurrent, kasm)) return;
+void CompileAndLoad(RunHost& host, builder::SearchMode which, bool kasm) {
+  if (!host.Compile(which, kasm)) return;
   const std::optional<uint32_t> length = loader::ComposeApplication(host, kasm);
   if (!length.has_value()) return;
   WithHardware([&host, &length] {
@@ -62,16 +62,20 @@ void RunCompile(RunHost& host) {
   if (CompileLoaderImage(host)) host.ShowObjectInfo();
 }
 
+void RunCompileBrelInfo(RunHost& host) {
+  if (CompileBrelImage(host, SearchCurrent)) host.ShowObjectInfo();
+}
+
 void RunCompileLoader(RunHost& host) {
   if (CompileLoaderImage(host)) WithHardware(loader::LoadLoader);
 }
 
 void RunCompileKasm(RunHost& host) {
-  CompileAndLoad(host, KasmProgram);
+  CompileAndLoad(host, SearchCurrent, KasmProgram);
 }
 
 void RunCompileBrel(RunHost& host) {
-  CompileAndLoad(host, BrelProgram);
+  CompileAndLoad(host, SearchCurrent, BrelProgram);
 }
 
 void RunCompileKasmSimulator(RunHost& host) {
@@ -87,7 +91,7 @@ void RunCompileTop(RunHost& host) {
 }
 
 void RunCompileTopRun(RunHost& host) {
-  CompileBrelImage(host, SearchTop);
+  CompileAndLoad(host, SearchTop, BrelProgram);
 }
 
 void RunCompileTopProgram(RunHost& host) {

@@ -27,6 +27,7 @@ class RunHost : public loader::LoaderHost {
 };
 
 void RunCompile(RunHost& host);
+void RunCompileBrelInfo(RunHost& host);
 void RunCompileLoader(RunHost& host);
 void RunCompileKasm(RunHost& host);
 void RunCompileBrel(RunHost& host);

@@ -30,10 +30,7 @@ constexpr int KeySize = 14;
 constexpr int ButtonWidth = 75;
 constexpr int ButtonHeight = 25;
 
-constexpr std::array<const char*, 6> RowNames = {
-    "Program :", "Variable :", "Stack / Free :", "Clock Mode :", "Clock Freq :", "XIN Freq :",
-};
-constexpr std::array<const char*, 6> ValueNames = {
+constexpr std::array<const char*, windows::InfoRowCount> ValueNames = {
     "ProgramLabel", "VariableLabel", "StackLabel", "ClockLabel", "FreqLabel", "InputFreqLabel",
 };
 
@@ -94,13 +91,12 @@ QLabel* TInfoForm::AddLabel(const char* name, const QRect& geometry, Qt::Alignme
 }
 
 void TInfoForm::AddRows() {
-  std::array<QLabel*, ValueNames.size()> values{};
-  for (size_t row = 0; row < RowNames.size(); ++row) {
+  for (size_t row = 0; row < windows::InfoRowCount; ++row) {
     const int r = static_cast<int>(row);
     QLabel* name = AddLabel("", RowRect(r, Margin, RowLabelWidth), Qt::AlignLeft);
-    name->setText(RowNames[row]);
+    name->setText(windows::InfoRowNames[row]);
     name->setFont(BoldFont(font(), RowPixelSize));
-    values[row] = AddLabel(ValueNames[row], RowRect(r, ValueLeft, ValueWidth), Qt::AlignRight);
+    values_[row] = AddLabel(ValueNames[row], RowRect(r, ValueLeft, ValueWidth), Qt::AlignRight);
   }
   for (size_t part = 0; part < BarColors.size(); ++part) {
     QLabel* key = AddLabel("", RowRect(static_cast<int>(part), KeyLeft, KeySize), Qt::AlignCenter);
@@ -111,12 +107,6 @@ void TInfoForm::AddRows() {
     palette.setColor(QPalette::Window, BarColors[part]);
     key->setPalette(palette);
   }
-  programLabel_ = values[0];
-  variableLabel_ = values[1];
-  stackLabel_ = values[2];
-  clockLabel_ = values[3];
-  freqLabel_ = values[4];
-  inputFreqLabel_ = values[5];
 }
 
 void TInfoForm::ShowObjectInfo(const QWidget& owner, const compiler::CompilerInterface& ci,
@@ -129,21 +119,17 @@ void TInfoForm::ShowObjectInfo(const QWidget& owner, const compiler::CompilerInt
 }
 
 void TInfoForm::FormActivate(const compiler::CompilerInterface& ci, const std::string& fileName) {
-  const std::string separator = GroupSeparator();
   setWindowTitle(QString::fromStdString(windows::BinCaption(fileName)));
-  const windows::RamSizes sizes = windows::ReadRamSizes(ci.Obj);
-  programLabel_->setText(QString::fromStdString(windows::SizeText(sizes.Program, separator)));
-  variableLabel_->setText(QString::fromStdString(windows::SizeText(sizes.Variable, separator)));
-  stackLabel_->setText(QString::fromStdString(windows::SizeText(sizes.Free, separator)));
-  const windows::ClockTexts clock = windows::DescribeClock(ci.ClkMode, ci.ClkFreq, separator);
-  clockLabel_->setText(QString::fromStdString(clock.Mode));
-  freqLabel_->setText(QString::fromStdString(clock.Freq));
-  inputFreqLabel_->setText(QString::fromStdString(clock.InputFreq));
-  DrawMap(ci);
+  const windows::RamSizes sizes = windows::ReadRamSizes(ci.Obj, ci.ObjLength, ci.KasmMode != 0);
+  const auto values = windows::InfoValues(sizes, ci.ClkMode, ci.ClkFreq, GroupSeparator());
+  for (size_t row = 0; row < values.size(); ++row) {
+    values_[row]->setText(QString::fromStdString(values[row]));
+  }
+  DrawMap(sizes);
 }
 
-void TInfoForm::DrawMap(const compiler::CompilerInterface& ci) {
-  const auto segments = windows::UsageBar(MapWidth, windows::ReadRamSizes(ci.Obj));
+void TInfoForm::DrawMap(const windows::RamSizes& sizes) {
+  const auto segments = windows::UsageBar(MapWidth, sizes);
   QPainter painter(&map_);
   for (size_t part = 0; part < segments.size(); ++part) {
     const windows::BarSegment& segment = segments[part];

@@ -5,7 +5,10 @@
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <array>
 #include <string>
+
+#include "windows/info_texts.h"
 
 namespace compiler {
 struct CompilerInterface;
@@ -38,14 +41,10 @@ class TInfoForm final : public QDialog {
  private:
   QLabel* AddLabel(const char* name, const QRect& geometry, Qt::Alignment alignment);
   void AddRows();
-  void DrawMap(const compiler::CompilerInterface& ci);
+  void DrawMap(const windows::RamSizes& sizes);
 
   QImage map_;
   QLabel* mapImage_ = nullptr;
-  QLabel* programLabel_ = nullptr;
-  QLabel* variableLabel_ = nullptr;
-  QLabel* stackLabel_ = nullptr;
-  QLabel* clockLabel_ = nullptr;
-  QLabel* freqLabel_ = nullptr;
-  QLabel* inputFreqLabel_ = nullptr;
+  // The value labels of the rows, program size first.
+  std::array<QLabel*, windows::InfoRowCount> values_{};
 };

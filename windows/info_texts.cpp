@@ -55,7 +55,11 @@ std::string FormatNumber(int64_t value, int32_t width, const std::string& separa
   return text;
 }
 
-RamSizes ReadRamSizes(const uint8_t* obj) {
+RamSizes ReadRamSizes(const uint8_t* obj, uint32_t objLength, bool kasm) {
+  if (kasm) {
+    const auto program = static_cast<int32_t>((objLength + 3) / 4);
+    return {program, 0, RamLongs - program};
+  }
   const auto variable = static_cast<int32_t>(ReadWord(obj) * 4);
   const auto program = static_cast<int32_t>(ReadWord(obj + 2) * 4);
   return {program, variable, RamLongs - program - variable};
@@ -80,6 +84,17 @@ ClockTexts DescribeClock(uint8_t clkMode, uint32_t clkFreq, const std::string& s
   const uint32_t shift = mode - PllModeFirst;
   return {source + " + PLL" + std::to_string(1u << shift) + "X", freq,
           FreqText(clkFreq >> shift, separator)};
+}
+
+std::array<std::string, InfoRowCount> InfoValues(const RamSizes& sizes, uint8_t clkMode,
+                                                 uint32_t clkFreq, const std::string& separator) {
+  const ClockTexts clock = DescribeClock(clkMode, clkFreq, separator);
+  return {SizeText(sizes.Program, separator),
+          SizeText(sizes.Variable, separator),
+          SizeText(sizes.Free, separator),
+          clock.Mode,
+          clock.Freq,
+          clock.InputFreq};
 }
 
 }  // namespace windows

@@ -19,14 +19,15 @@ std::string BinCaption(const std::string& fileName);
 // width characters.
 std::string FormatNumber(int64_t value, int32_t width, const std::string& separator);
 
-// Sizes in longs, from the object header's two size words; Free is negative when the program
-// and its variables do not fit.
+// Sizes in longs; Free is negative when the program and its variables do not fit. A Brel2
+// object gives them in its header's two size words; a KASM2 program has no header and no
+// variable space, so its program is the whole object of objLength bytes.
 struct RamSizes {
   int32_t Program;
   int32_t Variable;
   int32_t Free;
 };
-RamSizes ReadRamSizes(const uint8_t* obj);
+RamSizes ReadRamSizes(const uint8_t* obj, uint32_t objLength, bool kasm);
 
 // A size as its value label shows it.
 std::string SizeText(int32_t longs, const std::string& separator);
@@ -46,5 +47,13 @@ struct ClockTexts {
   std::string InputFreq;
 };
 ClockTexts DescribeClock(uint8_t clkMode, uint32_t clkFreq, const std::string& separator);
+
+// The window's six rows: their names, and their values for sizes and a clock setting.
+constexpr size_t InfoRowCount = 6;
+constexpr std::array<const char*, InfoRowCount> InfoRowNames = {
+    "Program :", "Variable :", "Stack / Free :", "Clock Mode :", "Clock Freq :", "XIN Freq :",
+};
+std::array<std::string, InfoRowCount> InfoValues(const RamSizes& sizes, uint8_t clkMode,
+                                                 uint32_t clkFreq, const std::string& separator);
 
 }  // namespace windows

@@ -114,22 +114,37 @@ TEST_F(GorsalcTest, TopBuildCompilesTheTopFilesTreeSearchingTheCurrentFolderSeco
 }
 
 // The examples the README shows build as it says (copied, so that their results stay out of the
-// source tree).
-TEST_F(GorsalcTest, ExamplesBuild) {
-  const std::pair<const char*, const char*> examples[] = {
-      {"blink.brel2", "--kasm"},
-      {"clock_constants.brel2", "--kasm"},
-      {"counter.brel2", ""},
-      {"morse.brel2", ""},
+// source tree), and --info prints what the object info window shows for each: a KASM2 program is
+// its whole object (blink.obj has 1,056 bytes), a Brel2 object gives its header's sizes.
+TEST_F(GorsalcTest, ExamplesBuildAndShowTheirObjectInfo) {
+  const std::string clock =
+      "Clock Mode : XTAL1 + PLL4X\nClock Freq : 80,000,000 Hz\nXIN Freq : 20,000,000 Hz\n";
+  struct Case {
+    const char* Name;
+    const char* Options;
+    std::string Info;
   };
-  for (const auto& [name, options] : examples) {
-    std::filesystem::copy_file(std::filesystem::path(EXAMPLES_DIR) / name, dir_ / name);
-    Outcome run = Gorsalc(std::string("build ") + options + " " + (dir_ / name).string());
-    EXPECT_EQ(run.Status, 0) << name << ": " << run.Err;
-    std::string object = name;
+  const Case examples[] = {
+      {"blink.brel2", "--kasm",
+       "Program : 264 Longs\nVariable : 0 Longs\nStack / Free : 7,924 Longs\n" + clock},
+      {"clock_constants.brel2", "--kasm",
+       "Program : 0 Longs\nVariable : 0 Longs\nStack / Free : 8,188 Longs\n" + clock},
+      {"counter.brel2", "",
+       "Program : 64 Longs\nVariable : 8 Longs\nStack / Free : 8,116 Longs\n" + clock},
+      {"morse.brel2", "",
+       "Program : 56 Longs\nVariable : 0 Longs\nStack / Free : 8,132 Longs\n" + clock},
+  };
+  for (const Case& c : examples) {
+    std::filesystem::copy_file(std::filesystem::path(EXAMPLES_DIR) / c.Name, dir_ / c.Name);
+    Outcome run =
+        Gorsalc(std::string("build --info ") + c.Options + " " + (dir_ / c.Name).string());
+    EXPECT_EQ(run.Status, 0) << c.Name << ": " << run.Err;
+    EXPECT_EQ(run.Out, c.Info) << c.Name;
+    std::string object = c.Name;
     object.replace(object.find('.'), std::string::npos, ".obj");
-    EXPECT_TRUE(std::filesystem::exists(dir_ / object)) << name;
+    EXPECT_TRUE(std::filesystem::exists(dir_ / object)) << c.Name;
   }
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "blink.obj"), 1056u);
 }
 
 // The ports and the hardware search, with COM4 named by its variable and the others empty.

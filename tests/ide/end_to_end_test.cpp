@@ -2,7 +2,8 @@
 // typed with real key events, saved with Ctrl+S through the save dialog, compiled and shown as its
 // listing with Ctrl+M, and back to the source with Ctrl+M; the keys after a menu closed with
 // Escape; the progress window painted while the hardware is searched; the serial terminal after
-// a download into a chip served on a pseudo-terminal. The test gives the keyboard focus to the
+// a download into a chip served on a pseudo-terminal; the object info window of F9 and Shift+F9;
+// the top file's download with Ctrl+F10. The test gives the keyboard focus to the
 // window it types at, so that it never depends on where the window manager puts it.
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -28,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/loader/base64_decoder.h"
+#include "tests/loader/simulated_chip.h"
 #include "tests/serial_program.h"
 #include "tests/windows/pixel_counts.h"
 
@@ -797,3 +800,142 @@ TEST_F(EndToEndTest, SyntaxColoursAndTheErrorLineInTheScreenshot) {
   EXPECT_TRUE(WaitFor([&] { return PixelsOf(Grab(window), ErrorMarkColour).isEmpty(); }))
       << "the mark stays after an edit";
 }
+
+namespace {
+
+// The object info window's usage bar: the widths of its red, yellow and blue parts, read from
+// the row of the longest blue run, which only the bar has.
+struct BarWidths {
+  int Program;
+  int Variable;
+  int Free;
+  bool operator==(const BarWidths&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const BarWidths& bar) {
+  return out << bar.Program << " red, " << bar.Variable << " yellow, " << bar.Free << " blue";
+}
+
+std::vector<uint8_t> FileBytes(const fs::path& path) {
+  const std::string bytes = ReadFile(path);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+BarWidths ReadBar(const QImage& image) {
+  const QColor red(255, 0, 0), yellow(255, 255, 0), blue(0, 0, 255);
+  BarWidths bar{0, 0, 0};
+  QPoint start;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0, run = 0; x < image.width(); ++x) {
+      run = image.pixelColor(x, y) == blue ? run + 1 : 0;
+      if (run > bar.Free) {
+        bar.Free = run;
+        start = QPoint(x - run + 1, y);
+      }
+    }
+  }
+  int x = start.x() - 1;
+  for (; x >= 0 && image.pixelColor(x, start.y()) == yellow; --x) ++bar.Variable;
+  for (; x >= 0 && image.pixelColor(x, start.y()) == red; --x) ++bar.Program;
+  return bar;
+}
+
+// The bar the window draws for sizes in longs: 281 pixels for 8,188 longs.
+BarWidths ExpectedBar(int program, int variable) {
+  const int programEnd = 281 * program / 8188;
+  const int variableEnd = 281 * (program + variable) / 8188;
+  return {programEnd, variableEnd - programEnd, 281 - variableEnd};
+}
+
+// F9 on blink shows the info of the KASM2 program, its whole object; Shift+F9 on counter that of
+// the Brel2 object, from its header; Return closes the window.
+TEST_F(EndToEndTest, ViewInfoKeysShowTheObjectsSizes) {
+  struct InfoCase {
+    const char* File;
+    const char* Keys;
+    const char* Caption;
+    const char* Object;
+  };
+  const InfoCase cases[] = {
+      {"blink.brel2", "F9", "^BLINK.BIN$", "blink.obj"},
+      {"counter.brel2", "shift+F9", "^COUNTER.BIN$", "counter.obj"},
+  };
+  for (const InfoCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    fs::copy_file(fs::path(EXAMPLES_DIR) / c.File, folder_ / c.File);
+    StartProgram({c.File});
+    const std::string window = FindWindow("^Gorsal - ");
+    ASSERT_FALSE(window.empty()) << "the main window did not appear";
+    Focus(window);
+    Shell(std::string("xdotool key ") + c.Keys);
+    std::string info;
+    ASSERT_TRUE(WaitFor([&] { return !(info = VisibleWindow(c.Caption)).empty(); }))
+        << c.Keys << " did not open the object info window";
+    std::this_thread::sleep_for(300ms);
+
+    const std::string object = ReadFile(folder_ / c.Object);
+    ASSERT_GE(object.size(), 4u);
+    const auto word = [&](size_t at) {
+      return static_cast<uint8_t>(object[at]) | static_cast<uint8_t>(object[at + 1]) << 8;
+    };
+    const bool kasm = std::string(c.Keys) == "F9";
+    const BarWidths expected = kasm ? ExpectedBar(static_cast<int>(object.size() + 3) / 4, 0)
+                                    : ExpectedBar(word(2) * 4, word(0) * 4);
+    EXPECT_EQ(ReadBar(Grab(info)), expected);
+
+    Focus(info);
+    Shell("xdotool key Return");
+    EXPECT_TRUE(WaitFor([&] { return VisibleWindow(c.Caption).empty(); }))
+        << "Return did not close the window";
+    program_.reset();
+  }
+}
+
+// Ctrl+F10 builds the top file's tree and downloads its Brel2 image into the chip on COM1, which
+// it then shows in the terminal; the image is the one gorsalc load (the F12 composition) sends,
+// and the first bytes of the image file it writes.
+TEST_F(EndToEndTest, CompileTopLoadRamAndRunDownloadsTheTopFilesImage) {
+  const loader::testing::IsolatedComPorts ports;
+  fs::copy_file(EXAMPLES_DIR "/counter.brel2", folder_ / "counter.brel2");
+  std::string received;
+  {
+    loader::testing::SimulatedChip chip;
+    chip.ReplyVersion('F');
+    chip.Attach(1);
+    StartProgram({"counter.brel2"});
+    const std::string window = FindWindow("^Gorsal - ");
+    ASSERT_FALSE(window.empty()) << "the main window did not appear";
+    Focus(window);
+    Shell("xdotool key ctrl+F10");
+    ASSERT_TRUE(WaitFor([&] { return !VisibleWindow("^Terminal - COM1$").empty(); }))
+        << "Ctrl+F10 did not open the terminal";
+    received = chip.Received();
+    program_.reset();
+  }
+  const std::vector<uint8_t> image = FileBytes(folder_ / "counter.BIN");
+  ASSERT_EQ(image.size(), 1'048'576u);
+
+  loader::testing::SimulatedChip chip;
+  chip.ReplyVersion('F');
+  chip.Attach(1);
+  fs::remove(folder_ / "counter.BIN");
+  ASSERT_EQ(std::system((std::string(GORSALC_PATH) + " load " +
+                         (folder_ / "counter.brel2").string() + " >/dev/null")
+                            .c_str()),
+            0);
+  EXPECT_EQ(chip.Received(), received);
+  EXPECT_EQ(FileBytes(folder_ / "counter.BIN"), image);
+
+  const std::string head =
+      std::string(loader::testing::SimulatedChip::CheckCommand) + "Kest_Txt 0 0 0 0 ";
+  ASSERT_EQ(received.substr(0, head.size()), head);
+  ASSERT_EQ(received.back(), '~');
+  const std::vector<uint8_t> sent = loader::testing::DecodeBase64(
+      received.substr(head.size(), received.size() - head.size() - 1));
+  const uint32_t bodyEnd = image[0x0E80] | image[0x0E81] << 8;
+  ASSERT_GE(sent.size(), bodyEnd);
+  EXPECT_EQ(std::vector<uint8_t>(sent.begin(), sent.begin() + bodyEnd),
+            std::vector<uint8_t>(image.begin(), image.begin() + bodyEnd));
+}
+
+}  // namespace

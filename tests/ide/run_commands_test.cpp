@@ -136,6 +136,7 @@ struct CommandCase {
 
 const std::vector<CommandCase> CommandCases = {
     {"RunCompile", RunCompile, {"2 1"}, 2048, true, false},
+    {"RunCompileBrelInfo", RunCompileBrelInfo, {"2 0"}, RamImageSize, true, false},
     {"RunCompileLoader", RunCompileLoader, {"2 1"}, 2048, false, true},
     {"RunCompileKasm", RunCompileKasm, {"2 1"}, 0, false, true},
     {"RunCompileBrel", RunCompileBrel, {"2 0"}, RamImageSize, false, true},
@@ -148,7 +149,7 @@ const std::vector<CommandCase> CommandCases = {
      false,
      {"8768 brel"}},
     {"RunCompileTop", RunCompileTop, {"1 0"}, RamImageSize, true, false},
-    {"RunCompileTopRun", RunCompileTopRun, {"1 0"}, RamImageSize, false, false},
+    {"RunCompileTopRun", RunCompileTopRun, {"1 0"}, RamImageSize, false, true},
     {"RunCompileTopProgram", RunCompileTopProgram, {"1 0"}, RamImageSize, false, false},
     {"RunCompileTopSuspend", RunCompileTopSuspend, {"1 0"}, RamImageSize, false, false},
     {"RunGetHardware", RunGetHardware, {}, 0, false, true},
@@ -229,26 +230,40 @@ TEST_F(RunCommandsTest, UnwritableImageFileEndsTheCommand) {
   }
 }
 
+// F12 loads the current file's Brel2 image, Ctrl+F10 the top file's; both send the image file's
+// bytes up to the body's end.
 TEST_F(RunCommandsTest, BrelImageIsWrittenAndDownloadedToTheBodysEnd) {
-  SimulatedChip chip;
-  chip.ReplyVersion('A');
-  chip.Attach(1);
-  RunCompileBrel(host_);
-  EXPECT_TRUE(host_.errors.empty());
-  EXPECT_EQ(host_.loads, 1);
+  struct LoadCase {
+    const char* Name;
+    void (*Command)(RunHost&);
+    const char* Build;
+  };
+  for (const auto& [name, command, build] :
+       {LoadCase{"RunCompileBrel", RunCompileBrel, "2 0"},
+        LoadCase{"RunCompileTopRun", RunCompileTopRun, "1 0"}}) {
+    SCOPED_TRACE(name);
+    host_ = RecordingHost();
+    SimulatedChip chip;
+    chip.ReplyVersion('A');
+    chip.Attach(1);
+    command(host_);
+    EXPECT_TRUE(host_.errors.empty());
+    EXPECT_EQ(host_.compiles, std::vector<std::string>{build});
+    EXPECT_EQ(host_.loads, 1);
 
-  const std::vector<uint8_t> file = ReadBytes(ImagePath());
-  ASSERT_EQ(file.size(), RamImageSize);
-  const std::vector<uint8_t> image = Downloaded(chip, 0x2240);
-  ASSERT_EQ(image.size(), 0x2240u);
-  EXPECT_EQ(image, std::vector<uint8_t>(file.begin(), file.begin() + 0x2240));
-  EXPECT_EQ(std::vector<uint8_t>(image.begin() + 0x0E80, image.begin() + 0x0E90),
-            std::vector<uint8_t>({0x40, 0x22, 0x00, 0x00, 0x20, 0x22, 0x00, 0x00, 0x28, 0x22, 0x00,
-                                  0x00, 0xFC, 0x00, 0x00, 0x00}));
-  EXPECT_EQ(std::vector<uint8_t>(image.begin() + 0x0E90, image.begin() + 0x2220),
-            std::vector<uint8_t>(interpreter_.begin() + 16, interpreter_.end()));
-  EXPECT_EQ(std::vector<uint8_t>(image.begin() + 0x2220, image.end()),
-            std::vector<uint8_t>(BrelObject.begin() + 4, BrelObject.begin() + 36));
+    const std::vector<uint8_t> file = ReadBytes(ImagePath());
+    ASSERT_EQ(file.size(), RamImageSize);
+    const std::vector<uint8_t> image = Downloaded(chip, 0x2240);
+    ASSERT_EQ(image.size(), 0x2240u);
+    EXPECT_EQ(image, std::vector<uint8_t>(file.begin(), file.begin() + 0x2240));
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 0x0E80, image.begin() + 0x0E90),
+              std::vector<uint8_t>({0x40, 0x22, 0x00, 0x00, 0x20, 0x22, 0x00, 0x00, 0x28, 0x22,
+                                    0x00, 0x00, 0xFC, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 0x0E90, image.begin() + 0x2220),
+              std::vector<uint8_t>(interpreter_.begin() + 16, interpreter_.end()));
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 0x2220, image.end()),
+              std::vector<uint8_t>(BrelObject.begin() + 4, BrelObject.begin() + 36));
+  }
 }
 
 TEST_F(RunCommandsTest, KasmApplicationIsDownloadedUnchanged) {

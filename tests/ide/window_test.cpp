@@ -213,7 +213,9 @@ TEST_F(WindowTest, MenusHoldTheirItemsInOrder) {
       {"&View", "ViewN1", nullptr, "", "", E | V},
       {"&View", "ViewGoToLineItem", "&Go to Line...", "Ctrl+Shift+G", "Move the cursor to a line",
        E | V},
-      {"&Run", "RunCompileItem", "Compile Current + View Info...", "F9", "", 0},
+      {"&Run", "RunCompileItem", "Compile Current + View Info...", "F9", "", E | V},
+      {"&Run", "RunCompileBrelInfoItem", "Compile Current + View Info (BREL)...", "Shift+F9", "",
+       E | V},
       {"&Run", "RunCompileKasmLoaderItem", "Compile Current + Load KASM Loader", "F10", "", V},
       {"&Run", "RunCompileKasmAppItem", "Compile Current + Load KASM Application", "F11", "",
        E | V},
@@ -223,8 +225,8 @@ TEST_F(WindowTest, MenusHoldTheirItemsInOrder) {
       {"&Run", "RunCompileBrelSimItem", "Compile Current + Run BREL in Simulator", "Shift+F12", "",
        E | V},
       {"&Run", "RunN1", nullptr, "", "", E | V},
-      {"&Run", "RunCompileTopItem", "&Compile Top + View Info...", "Ctrl+F9", "", 0},
-      {"&Run", "RunCompileTopRunItem", "Compile Top + Load RAM + &Run", "Ctrl+F10", "", 0},
+      {"&Run", "RunCompileTopItem", "&Compile Top + View Info...", "Ctrl+F9", "", V},
+      {"&Run", "RunCompileTopRunItem", "Compile Top + Load RAM + &Run", "Ctrl+F10", "", V},
       {"&Run", "RunCompileTopProgramItem", "Compile Top + &Program EEPROM + Run", "Ctrl+F11", "",
        0},
       {"&Run", "RunCompileTopSuspendItem", "Compile Top + Program EEPROM + &Suspend", "Ctrl+F12",
@@ -624,7 +626,7 @@ TEST_F(WindowTest, CompileErrorIsShownAndSelected) {
 }
 
 // The Run commands compile, after offering to save, then compose and load; the Compile Top items
-// work through their shortcuts though they are hidden.
+// work through their shortcuts with a top file.
 TEST_F(WindowTest, RunCommandsCompile) {
   const fs::path source = folder_ / "prog.brel2";
   const std::string confirm = "Confirm: Save changes to " + source.string() + "? [Yes No Cancel]";
@@ -678,13 +680,13 @@ TEST_F(WindowTest, RunCommandsCompile) {
        true,
        edited},
       {"F10 is off at start", KasmSource, false, false, false, Qt::Key_F10, {}, false, KasmSource},
-      {"Ctrl+F10 builds the top file's tree",
+      {"Ctrl+F10 builds the top file's tree and loads it",
        BrelSource,
        true,
        false,
        false,
        Qt::ControlModifier | Qt::Key_F10,
-       {},
+       {{NoHardware, QMessageBox::Ok}},
        true,
        BrelSource},
       {"Ctrl+F10 does nothing without a top file",
@@ -719,6 +721,58 @@ TEST_F(WindowTest, RunCommandsCompile) {
     EXPECT_EQ(script.Seen(), expected);
     EXPECT_EQ(fs::exists(folder_ / "prog.obj"), c.Compiled);
     EXPECT_EQ(ReadFile(source), c.Saved);
+  }
+}
+
+// F9 shows the object info of the file shown as a KASM2 program, Shift+F9 as a Brel2 object,
+// Ctrl+F9 of the top file; any key closes the window.
+TEST_F(WindowTest, ViewInfoKeysShowTheCompiledObject) {
+  const fs::path source = folder_ / "prog.brel2";
+  const char* BrelWithVariables = "VAR\r\n  long v[5]\r\nPUB main\r\n  repeat\r\n";
+  struct InfoCase {
+    const char* Name;
+    const char* Source;
+    bool TopFile;
+    QKeyCombination Key;
+    std::vector<std::string> Labels;  // title, program, variable and free size; empty: none
+  };
+  const std::vector<InfoCase> cases = {
+      {"F9: the KASM2 program's 32 bytes",
+       KasmSource,
+       false,
+       Qt::Key_F9,
+       {"PROG.BIN", "    8 Longs", "    0 Longs", "8,180 Longs"}},
+      {"Shift+F9: the Brel2 object's header",
+       BrelWithVariables,
+       false,
+       Qt::ShiftModifier | Qt::Key_F9,
+       {"PROG.BIN", "    8 Longs", "    8 Longs", "8,172 Longs"}},
+      {"Ctrl+F9: the top file's object",
+       BrelWithVariables,
+       true,
+       Qt::ControlModifier | Qt::Key_F9,
+       {"PROG.BIN", "    8 Longs", "    8 Longs", "8,172 Longs"}},
+      {"Ctrl+F9 does nothing without a top file",
+       BrelSource,
+       false,
+       Qt::ControlModifier | Qt::Key_F9,
+       {}},
+  };
+  for (const InfoCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(source, c.Source);
+    Start(c.TopFile ? std::vector<std::string>{source.string()} : std::vector<std::string>{});
+    if (!c.TopFile) editor::LoadEditorFile(source.string());
+    std::vector<std::string> labels;
+    ModalScript script({[&labels](QWidget& modal) {
+      labels.push_back(modal.windowTitle().toStdString());
+      for (const char* name : {"ProgramLabel", "VariableLabel", "StackLabel"}) {
+        labels.push_back(modal.findChild<QLabel*>(name)->text().toStdString());
+      }
+      QTest::keyClick(&modal, Qt::Key_Escape);
+    }});
+    Key(c.Key.key(), c.Key.keyboardModifiers());
+    EXPECT_EQ(labels, c.Labels);
   }
 }
 

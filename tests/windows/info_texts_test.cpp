@@ -53,7 +53,7 @@ TEST(InfoTexts, NumbersGroupThousandsAndFillTheWidth) {
 TEST(InfoTexts, SizesComeFromTheHeaderWords) {
   // Variables 0x0102 and code 0x0030 units of 16 bytes.
   const std::array<uint8_t, 4> header = {0x02, 0x01, 0x30, 0x00};
-  const windows::RamSizes sizes = windows::ReadRamSizes(header.data());
+  const windows::RamSizes sizes = windows::ReadRamSizes(header.data(), 64, false);
   EXPECT_EQ(sizes.Variable, 1032);
   EXPECT_EQ(sizes.Program, 192);
   EXPECT_EQ(sizes.Free, 8188 - 192 - 1032);
@@ -61,9 +61,21 @@ TEST(InfoTexts, SizesComeFromTheHeaderWords) {
   EXPECT_EQ(windows::SizeText(sizes.Program, ","), "  192 Longs");
 }
 
+// A KASM2 program's first bytes are an instruction, not size words: its program is the whole
+// object, rounded up to longs.
+TEST(InfoTexts, KasmProgramIsTheWholeObject) {
+  const std::array<uint8_t, 4> instruction = {0x00, 0x0E, 0x04, 0xF6};
+  for (const auto& [length, longs] : {std::pair{1044u, 261}, std::pair{13u, 4}}) {
+    const windows::RamSizes sizes = windows::ReadRamSizes(instruction.data(), length, true);
+    EXPECT_EQ(sizes.Program, longs) << length;
+    EXPECT_EQ(sizes.Variable, 0);
+    EXPECT_EQ(sizes.Free, 8188 - longs);
+  }
+}
+
 TEST(InfoTexts, OversizedObjectLeavesANegativeFreeSize) {
   const std::array<uint8_t, 4> header = {0x00, 0x04, 0x00, 0x04};
-  const windows::RamSizes sizes = windows::ReadRamSizes(header.data());
+  const windows::RamSizes sizes = windows::ReadRamSizes(header.data(), 64, false);
   EXPECT_EQ(sizes.Free, 8188 - 8192);
   EXPECT_EQ(windows::SizeText(sizes.Free, ","), "   -4 Longs");
 }
