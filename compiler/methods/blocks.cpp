@@ -1,5 +1,8 @@
 #include "compiler/methods/blocks.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "compiler/core/compiler_interface.h"
 #include "compiler/core/scanner.h"
 #include "compiler/core/symbol_types.h"
@@ -33,19 +36,27 @@ constexpr uint32_t QuitValue = 1;  // NEXT is 0
 // Jump distances: one packed byte up to $7F, two up to $3FFF, else three.
 constexpr uint32_t OneByteMax = 0x7F;
 constexpr uint32_t TwoByteMax = 0x3FFF;
+constexpr uint32_t LongestPacked = 3;
 constexpr uint32_t DistanceMask = 0x1FFFF;
+
+// Grow-only lengths are kept by the scan position at the emission, in this many slots; two
+// places that share a slot both take the longer length, which is still correct code.
+constexpr uint32_t GrowSlots = 16384;
 
 struct NestLevel {
   uint8_t Kind;
   uint32_t LabelBase;
 };
 
-// The open blocks of the method, innermost last, and the labels they hold.
+// The open blocks of the method, innermost last, and the labels they hold; in grow-only mode
+// the longest length of each packed jump distance and label address.
 struct BlockNestState {
   NestLevel BlockNest[NestLimit];
   uint32_t BlockNestDepth;
   uint32_t LabelTop;
   uint32_t BlockLabels[LabelLimit];
+  bool GrowOnly;
+  uint8_t GrownLengths[GrowSlots];
 };
 BlockNestState Blocks;
 
@@ -74,6 +85,50 @@ const NestRule& RuleOf(uint8_t kind) {
     if (rule.Kind == kind) return rule;
   }
   return NestRules[0];
+}
+
+uint32_t PackedLength(uint32_t value) {
+  if (value <= OneByteMax) return 1;
+  return value <= TwoByteMax ? 2 : LongestPacked;
+}
+
+// value in exactly length 7-bit groups, low group first, bit 7 set on all but the last.
+void EmitPackedIn(uint32_t value, uint32_t length) {
+  for (uint32_t i = 1; i < length; i++) {
+    EmitByte((value & 0x7F) | 0x80);
+    value >>= 7;
+  }
+  EmitByte(value & 0x7F);
+}
+
+// A packed length in grow-only mode: at least the longest one kept for the current scan
+// position, and kept in turn. A length for a label not yet set (the longest form, standing in)
+// is not kept, or every block opened afresh would keep the longest forms of its first run.
+uint32_t GrownLength(uint32_t shortest, uint32_t label) {
+  uint8_t& grown = Blocks.GrownLengths[Scanner.ScanPosition % GrowSlots];
+  uint32_t length = std::max<uint32_t>(shortest, grown);
+  if (label != LabelUnknown) grown = static_cast<uint8_t>(length);
+  return length;
+}
+
+// The distance from the end of a jump whose distance takes length bytes after from.
+uint32_t DistanceFrom(uint32_t from, uint32_t length, uint32_t target, JumpDirection direction) {
+  uint32_t end = from + length;
+  return direction == JumpDirection::Forward ? target - end : end - target;
+}
+
+// The fewest bytes that hold the distance they end; a negative forward distance takes all 17
+// bits. A distance that fits also fits in more bytes.
+uint32_t ShortestJump(uint32_t from, uint32_t target, JumpDirection direction) {
+  uint32_t length = 1;
+  while (PackedLength(DistanceFrom(from, length, target, direction)) > length) length++;
+  return length;
+}
+
+void EmitGrownJump(uint32_t target, JumpDirection direction) {
+  uint32_t from = Interface.ObjLength;
+  uint32_t length = GrownLength(ShortestJump(from, target, direction), target);
+  EmitPackedIn(DistanceFrom(from, length, target, direction) & DistanceMask, length);
 }
 
 // Continues scanning at a position saved at an element boundary outside any string.
@@ -227,7 +282,7 @@ void CompileCaseBodies(uint32_t caseColumn) {
 
 void CompileCaseParts(uint32_t column) {
   EmitByte(BcObjAddr);
-  EmitPacked(LabelValue(EndLabel));
+  EmitLabelAddress(EndLabel);
   CompileExpression();
   ExpectEnd();
   uint32_t lines = Scanner.ScanPosition;
@@ -331,7 +386,7 @@ void CompileLoopValue() {
 
 void CompileRepeatFromParts(uint32_t column) {
   EmitByte(BcObjAddr);
-  EmitPacked(LabelValue(TopLabel));
+  EmitLabelAddress(TopLabel);
   VariableRef variable;
   if (!ParseVariable(GetElement(), variable)) ErrorAbort("Expected a variable");
   ExpectFrom();
@@ -421,6 +476,13 @@ void CompileLine(const Element& first, uint32_t column) {
 void ResetBlockNest() {
   Blocks.BlockNestDepth = 0;
   Blocks.LabelTop = 0;
+  Blocks.GrowOnly = false;
+}
+
+void EnterGrowOnly() {
+  if (Blocks.GrowOnly) return;
+  Blocks.GrowOnly = true;
+  std::memset(Blocks.GrownLengths, 0, sizeof Blocks.GrownLengths);
 }
 
 void CompileBlock(uint32_t column) {
@@ -466,6 +528,10 @@ uint32_t LabelValue(uint32_t n) {
 // The distance counts from the end of the jump, whose length depends on the distance itself.
 void EmitJump(uint8_t opcode, uint32_t target, JumpDirection direction) {
   EmitByte(opcode);
+  if (Blocks.GrowOnly) {
+    EmitGrownJump(target, direction);
+    return;
+  }
   uint32_t from = Interface.ObjLength;
   uint32_t distance;
   if (direction == JumpDirection::Forward) {
@@ -478,6 +544,15 @@ void EmitJump(uint8_t opcode, uint32_t target, JumpDirection direction) {
     if (distance > TwoByteMax) distance++;
   }
   EmitPacked(distance & DistanceMask);
+}
+
+void EmitLabelAddress(uint32_t n) {
+  uint32_t address = LabelValue(n);
+  if (!Blocks.GrowOnly) {
+    EmitPacked(address);
+    return;
+  }
+  EmitPackedIn(address, GrownLength(PackedLength(address), address));
 }
 
 void CompileNextQuit(uint32_t value) {
@@ -499,10 +574,10 @@ void CompileNextQuit(uint32_t value) {
     EmitJump(rule.QuitJump, Blocks.BlockLabels[loop.LabelBase + QuitLabel], JumpDirection::Forward);
     return;
   }
-  // A target at the jump itself (NEXT first in a plain loop) lies behind the jump's end, so it
-  // takes the backward form; a forward distance could not reach it.
+  // A target at the jump itself (NEXT first in a plain loop) still goes forward, with a
+  // negative distance.
   uint32_t target = Blocks.BlockLabels[loop.LabelBase + NextLabel];
-  if (target > Interface.ObjLength) {
+  if (target >= Interface.ObjLength) {
     EmitJump(BcJmp, target, JumpDirection::Forward);
   } else {
     EmitJump(BcJmpBack, target, JumpDirection::Backward);

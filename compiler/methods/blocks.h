@@ -22,7 +22,7 @@ constexpr uint32_t LabelUnknown = 0x1FFF0;  // a distance that needs the longest
 
 enum class JumpDirection : uint8_t { Forward, Backward };
 
-// Empties the block nest before a method body.
+// Empties the block nest before a method body and leaves grow-only mode.
 void ResetBlockNest();
 // Compiles the lines whose first element stands right of column, up to the next block
 // designator or the end of the source; the element that ends the block is left unread.
@@ -36,6 +36,15 @@ void SetBlockKind(uint8_t kind);
 void SetLabel(uint32_t n);
 uint32_t LabelValue(uint32_t n);
 void EmitJump(uint8_t opcode, uint32_t target, JumpDirection direction);
+// The packed address of label n of the innermost block (CASE, REPEAT FROM, LOOKUP).
+void EmitLabelAddress(uint32_t n);
+
+// Runs of one block without settling after which the rest of the method is compiled grow-only:
+// from then on no jump distance or label address gets shorter than the longest it has been at
+// the same place in the source, so that a block whose size alternates between two values, and
+// every block around it, settles.
+constexpr uint32_t SettleRuns = 8;
+void EnterGrowOnly();
 
 // Runs a block routine until the code size settles: each run starts again at the same scan
 // position and ObjLength and uses the labels the run before left.
@@ -44,13 +53,14 @@ void IterateBlock(Routine routine) {
   uint32_t position = Scanner.ScanPosition;
   uint32_t length = Interface.ObjLength;
   uint32_t previous = 0;
-  for (;;) {
+  for (uint32_t run = 1;; run++) {
     Scanner.ScanPosition = position;
     Scanner.StringState = 0;
     Interface.ObjLength = length;
     routine();
     if (Interface.ObjLength == previous) return;
     previous = Interface.ObjLength;
+    if (run == SettleRuns) EnterGrowOnly();
   }
 }
 

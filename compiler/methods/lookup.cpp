@@ -29,7 +29,7 @@ constexpr LookupForm LookupForms[] = {
 // The address of the end, then ( expression : item, first..last, ... ).
 void CompileLookupList(const LookupForm& form) {
   EmitByte(BcObjAddr);
-  EmitPacked(LabelValue(EndLabel));
+  EmitLabelAddress(EndLabel);
   ExpectElement(TypeLeftParen);
   CompileExpression();
   ExpectElement(TypeColon);

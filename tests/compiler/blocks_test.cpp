@@ -94,6 +94,8 @@ TEST(Blocks, JumpDistanceCountsFromTheEndOfTheJump) {
       {BcJmp, JumpDirection::Forward, 0x10, 0x4012, "C1 FF 7F"},
       {BcJmp, JumpDirection::Forward, 0x10, 0x4013, "C1 FF 7F"},  // the same at $4000
       {BcJmp, JumpDirection::Forward, 0x10, 0x4014, "C1 80 80 01"},
+      // A target at the jump itself: 4 bytes back from the end, in all 17 bits.
+      {BcJmp, JumpDirection::Forward, 0x10, 0x10, "C1 FC FF 07"},
       {BcJmpBack, JumpDirection::Backward, 0x100, 0x83, "C2 7F"},
       {BcJmpBack, JumpDirection::Backward, 0x100, 0x82, "C2 81 01"},
       {BcJmpBack, JumpDirection::Backward, 0x5000, 0x1004, "C2 FF 7F"},
@@ -217,19 +219,27 @@ TEST(Blocks, RepeatForms) {
   });
 }
 
+// NEXT as the first statement: in a plain loop its target is the jump itself, which it reaches
+// forward; with a test after the body it goes forward to the test, in REPEAT WHILE back to the
+// condition, in a counted or FROM loop forward to the count or step.
+TEST(Blocks, NextFirstInEveryRepeatForm) {
+  ExpectBodies({
+      {Go({"  REPEAT", "    NEXT"}), Hex("C1 FC FF 07 C2 06 D4")},
+      {Go({"  REPEAT", "    NEXT", "  WHILE x"}), Hex("C1 00 89 C6 05 D4")},
+      {Go({"  REPEAT", "    NEXT", "  UNTIL x"}), Hex("C1 00 89 C4 05 D4")},
+      {Go({"  REPEAT WHILE x", "    NEXT"}), Hex("89 C3 04 C2 05 C2 07 D4")},
+      {Go({"  REPEAT UNTIL x", "    NEXT"}), Hex("89 C5 04 C2 05 C2 07 D4")},
+      {Go({"  REPEAT 5", "    NEXT"}), Hex("55 05 C7 04 C1 00 C8 04 D4")},
+      {Go({"  REPEAT x FROM 1 TO 10", "    NEXT"}), Hex("BD 10 54 99 02 55 0A 54 C1 00 99 04 D4")},
+  });
+}
+
 TEST(Blocks, NextAndQuitDropWhatTheOpenBlocksHold) {
   const char* fromHeader = "PUB go | i\r";
   ExpectBodies({
       {Go({"  REPEAT", "    x--", "    NEXT"}), Hex("99 1C C2 04 C2 06 D4")},
-      // At the very top the target is the jump itself: a backward jump to its own opcode.
-      {Go({"  REPEAT", "    NEXT"}), Hex("C2 02 C2 04 D4")},
-      // With a test after the body, NEXT goes forward to it.
-      {Go({"  REPEAT", "    NEXT", "  WHILE x"}), Hex("C1 00 89 C6 05 D4")},
-      {Go({"  REPEAT 5", "    NEXT"}), Hex("55 05 C7 04 C1 00 C8 04 D4")},
       // QUIT leaves a counted loop with the jump that drops its count.
       {Go({"  REPEAT 5", "    QUIT"}), Hex("55 05 C7 04 C5 02 C8 04 D4")},
-      {fromHeader + test::Lines({"  REPEAT i FROM 1 TO 10", "    NEXT"}),
-       Hex("BD 10 54 99 02 55 0A 54 C1 00 99 04 D4")},
       {fromHeader + test::Lines({"  REPEAT i FROM 1 TO 10", "    QUIT"}),
        Hex("BD 10 54 99 02 55 0A 54 F9 04 C1 02 99 04 D4")},
       {Go({"  REPEAT", "    CASE x", "      1: NEXT"}),
