@@ -56,34 +56,29 @@ constexpr const char* KeystrokeBenchmarks[] = {
 };
 constexpr const char* KeystrokeCounter = "per_keystroke";
 
-// The simulator's figures: simulated instructions a second, in millions, and the least its
-// target allows: one busy cog twice the real chip (2 clocks an instruction at 80 MHz), all
-// eight cogs of version F at half the real speed.
-struct RateFigure {
-  const char* Name;
-  const char* Benchmark;
-  double Minimum;
-};
-constexpr RateFigure RateFigures[] = {
-    {"sim_one_cog_mips", "BM_SimOneBusyCog", 80},
-    {"sim_eight_cogs_mips", "BM_SimEightBusyCogs", 160},
-};
-constexpr const char* RateCounter = "instructions_per_second";
-
-// Figures that a benchmark counts itself, and the range its target allows.
+// Figures that a benchmark counts itself: the counter in units of Unit, shown with Decimals, and
+// the range its target allows.
 struct CounterFigure {
   const char* Name;
   const char* Benchmark;  // the function's name
   const char* Counter;
+  double Unit;
+  int Decimals;
   double Minimum;
   double Maximum;
 };
 constexpr double NoLimit = std::numeric_limits<double>::infinity();
-// The terminal's stream reaches 2 Mbit/s but for the writer's last step.
+constexpr double Millions = 1e6;
+// The simulator's simulated instructions a second: one busy cog twice the real chip (2 clocks an
+// instruction at 80 MHz), all eight cogs of version F at half the real speed. The terminal's
+// stream reaches 2 Mbit/s but for the writer's last step.
 constexpr CounterFigure CounterFigures[] = {
-    {"terminal_keystroke_max_ms", "BM_TerminalUnderLoad", "keystroke_max_ms", 0, 50},
-    {"terminal_keystroke_mean_ms", "BM_TerminalUnderLoad", "keystroke_mean_ms", 0, NoLimit},
-    {"terminal_stream_mbit_s", "BM_TerminalUnderLoad", "stream_mbit_per_s", 1.98, NoLimit},
+    {"sim_one_cog_mips", "BM_SimOneBusyCog", "instructions_per_second", Millions, 1, 80, NoLimit},
+    {"sim_eight_cogs_mips", "BM_SimEightBusyCogs", "instructions_per_second", Millions, 1, 160,
+     NoLimit},
+    {"terminal_keystroke_max_ms", "BM_TerminalUnderLoad", "keystroke_max_ms", 1, 2, 0, 50},
+    {"terminal_keystroke_mean_ms", "BM_TerminalUnderLoad", "keystroke_mean_ms", 1, 2, 0, NoLimit},
+    {"terminal_stream_mbit_s", "BM_TerminalUnderLoad", "stream_mbit_per_s", 1, 2, 1.98, NoLimit},
 };
 
 // The benchmark's name without what repetitions add to it.
@@ -113,8 +108,6 @@ class FigureReporter : public benchmark::ConsoleReporter {
       times_[name] = run.GetAdjustedRealTime() / perSecond * 1000;
       auto counter = run.counters.find(KeystrokeCounter);
       if (counter != run.counters.end()) keystrokes_[name] = counter->second * 1000;
-      auto rate = run.counters.find(RateCounter);
-      if (rate != run.counters.end()) rates_[name] = rate->second / 1e6;
       for (const auto& [counter, value] : run.counters) {
         counters_[run.run_name.function_name + "." + counter] = value;
       }
@@ -137,17 +130,12 @@ class FigureReporter : public benchmark::ConsoleReporter {
       met = met && ratio <= figure.Target;
     }
     PrintKeystroke(figures);
-    for (const RateFigure& figure : RateFigures) {
-      auto rate = rates_.find(figure.Benchmark);
-      if (rate == rates_.end()) continue;
-      Print(figures, figure.Name, rate->second, 1);
-      met = met && rate->second >= figure.Minimum;
-    }
     for (const CounterFigure& figure : CounterFigures) {
       auto counter = counters_.find(std::string(figure.Benchmark) + "." + figure.Counter);
       if (counter == counters_.end()) continue;
-      Print(figures, figure.Name, counter->second, 2);
-      met = met && counter->second >= figure.Minimum && counter->second <= figure.Maximum;
+      const double value = counter->second / figure.Unit;
+      Print(figures, figure.Name, value, figure.Decimals);
+      met = met && value >= figure.Minimum && value <= figure.Maximum;
     }
     std::printf("targets_met: %s\n", met ? "yes" : "no");
   }
@@ -170,7 +158,6 @@ class FigureReporter : public benchmark::ConsoleReporter {
 
   std::map<std::string, double> times_;
   std::map<std::string, double> keystrokes_;
-  std::map<std::string, double> rates_;
   std::map<std::string, double> counters_;  // "function.counter"
 };
 

@@ -9,6 +9,7 @@
 
 #include "bench/bench_compile.h"
 #include "compiler/core/compiler_interface.h"
+#include "compiler/methods/object_file.h"
 #include "files/file_io.h"
 #include "loader/program_end.h"
 #include "loader/ram_image.h"
@@ -49,9 +50,7 @@ constexpr uint64_t RunClocks = 8'000'000;
 uint32_t DispatchWord(std::string& error) {
   error = bench::CompileText(DispatchFetch, 1);
   if (!error.empty()) return 0;
-  uint32_t word = 0;
-  for (int i = 3; i >= 0; --i) word = word << 8 | compiler::Interface.Obj[i];
-  return word;
+  return compiler::ReadLong(compiler::Interface.Obj);
 }
 
 // Composes the program behind the interpreter in the RAM image; the image's length, or 0 with

@@ -50,8 +50,7 @@ std::string SerialDecoder::Advance(uint64_t clock) {
 }
 
 std::string SerialDecoder::Finish(uint64_t clock) {
-  std::string bytes;
-  SampleUntil(clock, true, bytes);
+  std::string bytes = Advance(clock);
   if (receiving_ && bit_ == StopBit) Sample(bytes);
   receiving_ = false;
   return bytes;

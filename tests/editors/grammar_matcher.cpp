@@ -51,17 +51,16 @@ std::vector<const GrammarMatcher::Rule*> GrammarMatcher::PatternsOf(
     } else if (const auto known = named_.find(key); known != named_.end()) {
       rules.push_back(known->second);
     } else {
-      rules.push_back(RuleOf(entry));
+      rules.push_back(RuleOf(entry, key));
     }
   }
   return rules;
 }
 
-const GrammarMatcher::Rule* GrammarMatcher::RuleOf(const nlohmann::json& entry) {
+const GrammarMatcher::Rule* GrammarMatcher::RuleOf(const nlohmann::json& entry,
+                                                   const std::string& key) {
   auto& rule = *rules_.emplace_back(std::make_unique<Rule>());
-  for (const auto& [key, value] : repository_.items()) {
-    if (&value == &entry) named_[key] = &rule;  // before its patterns, which may include it
-  }
+  if (!key.empty()) named_[key] = &rule;  // before its patterns, which may include it
   rule.Name = entry.value("name", "");
   rule.HasMatch = entry.contains("match");
   rule.Match = Compiled(entry.at(rule.HasMatch ? "match" : "begin"));

@@ -32,7 +32,8 @@ class GrammarMatcher {
     std::vector<const Rule*> Patterns;    // inside a begin/end rule
   };
 
-  const Rule* RuleOf(const nlohmann::json& rule);
+  // key: the repository entry that rule is, for the includes of it; "" for a rule written in place.
+  const Rule* RuleOf(const nlohmann::json& rule, const std::string& key = "");
   std::vector<const Rule*> PatternsOf(const nlohmann::json& patterns);
   void ScanLine(const std::string& line, std::vector<const Rule*>& open,
                 std::vector<std::string>& scopes) const;

@@ -14,6 +14,7 @@
 #include "files/file_io.h"
 #include "files/source_text.h"
 #include "loader/application_image.h"
+#include "loader/program_end.h"
 #include "loader/ram_image.h"
 
 namespace brel2_test {
@@ -21,11 +22,6 @@ namespace brel2_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The interpreter's status block.
-constexpr uint32_t StatusAddress = 0x0E70;
-constexpr uint32_t ValueAddress = 0x0E74;
-constexpr uint32_t StoppedAtAddress = 0x0E78;
 
 constexpr const char* StatusNames[] = {
     "still running",
@@ -128,13 +124,13 @@ simulator::RunEnd RunWithHolds(simulator::Chip& chip, const RunOptions& options)
   return chip.Run(options.Clocks);
 }
 
+}  // namespace
+
 std::string Hex(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "$%08X", value);
   return text;
 }
-
-}  // namespace
 
 std::vector<SourceFile> OneFile(const std::vector<std::string>& lines) {
   return {{"top.brel2", lines}};
@@ -163,11 +159,7 @@ bool Brel2Run::Returned() const {
 
 std::string Brel2Run::Summary() const {
   if (!Build.Ok) return "compile error: " + Build.Error;
-  if (Fault) {
-    char where[48];
-    std::snprintf(where, sizeof where, "fault: cog %u at $%05X: ", Fault->Cog, Fault->Address);
-    return where + Hex(Fault->Word) + ": " + Fault->Reason;
-  }
+  if (Fault) return simulator::FaultText(*Fault);
   const std::string name = Status < std::size(StatusNames) ? StatusNames[Status] : "unknown";
   std::string text = "status " + std::to_string(Status) + " (" + name + ")";
   if (Status == brel2_test::Returned || Status == Aborted) text += ", value " + Hex(Value);
@@ -206,9 +198,10 @@ Brel2Run RunBrel2(const std::vector<uint8_t>& interpreter, const std::vector<Sou
   chip.SetPinObserver(nullptr);
   run.Fault = chip.LastFault();
   run.Clocks = chip.Clock();
-  run.Status = chip.HubLong(StatusAddress);
-  run.Value = chip.HubLong(ValueAddress);
-  run.StopAddress = chip.HubLong(StoppedAtAddress);
+  const loader::ProgramEnd end = loader::ReadProgramEnd(chip);
+  run.Status = end.Status;
+  run.Value = end.Value;
+  run.StopAddress = end.Address;
   // The top object's variables follow its body, where the composed image ends.
   for (uint32_t i = 0; i < options.VarLongs; ++i) run.Vars.push_back(chip.HubLong(length + 4 * i));
   return run;

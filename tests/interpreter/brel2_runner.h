@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "loader/program_end.h"
 #include "simulator/chip.h"
 
 namespace brel2_test {
@@ -38,13 +39,13 @@ Compiled CompileBrel2(const std::vector<SourceFile>& files);
 
 // What the interpreter writes to its status long when it stops.
 enum Brel2Status : uint32_t {
-  Running = 0,
-  Returned = 1,  // the top object's first method returned; the value is its result
-  Aborted = 2,   // an ABORT no trap caught; the value is the abort value
-  StackOverflow = 3,
-  NoSuchMethod = 4,  // a call through a method pointer that names no method
-  KeptRegisterWritten = 5,
-  UndefinedBytecode = 6,
+  Running = loader::ProgramRunning,
+  Returned = loader::ProgramReturned,  // the value is the first method's result
+  Aborted = loader::ProgramAborted,    // the value is the abort value
+  StackOverflow = loader::ProgramStackOverflow,
+  NoSuchMethod = loader::ProgramNoMethod,
+  KeptRegisterWritten = loader::ProgramKeptRegister,
+  UndefinedBytecode = loader::ProgramUndefinedCode,
 };
 
 // From clock on, the outside holds pin at a level wherever the chip does not drive it.
@@ -92,6 +93,9 @@ struct Brel2Run {
   // The changes of pin, the first one its state at clock 0.
   std::vector<PinEdge> EdgesOf(uint32_t pin) const;
 };
+
+// "$XXXXXXXX": a long as failure messages show it.
+std::string Hex(uint32_t value);
 
 // $GORSAL_INTERPRETER_IMAGE when it is set, else Brel2_Interpreter.bin in the library folder.
 std::string InterpreterPath();

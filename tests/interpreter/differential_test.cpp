@@ -3,8 +3,6 @@
 // seed; GORSAL_DIFF_SEED set to it runs the same programs again.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "tests/interpreter/brel2_runner.h"
 #include "tests/interpreter/expression_generator.h"
 
@@ -14,12 +12,6 @@ namespace {
 
 // Mismatches shown of one program; the rest would repeat the first faults.
 constexpr int MaxReported = 10;
-
-std::string Hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "$%08X", value);
-  return text;
-}
 
 class DifferentialTest : public Brel2Test {
  protected:

@@ -3,6 +3,7 @@
 // timing, which counting leaves as it is.
 #include <gtest/gtest.h>
 
+#include "compiler/methods/object_file.h"
 #include "tests/simulator/sim_support.h"
 
 namespace {
@@ -82,8 +83,7 @@ TEST(ExecutionCountTest, CountsTheRunsOfOneInstructionOfOneCog) {
 // the skipped one at $008 and the conditional one at $00B have other words or do not run.
 TEST(ExecutionCountTest, CountsEveryInstructionOfOneWord) {
   const std::vector<uint8_t> image = test::Assemble(CountedProgram);
-  uint32_t word = 0;
-  for (int i = 3; i >= 0; --i) word = word << 8 | image[4 * 0x004 + i];
+  const uint32_t word = compiler::ReadLong(&image[4 * 0x004]);
   simulator::Chip chip(*simulator::FindChipVersion('F'));
   chip.CountInstructionWord(0, word);
   chip.Boot(image.data(), static_cast<uint32_t>(image.size()));

@@ -2,7 +2,7 @@
 // by a smart pin as the pin shows them.
 #include <gtest/gtest.h>
 
-#include "simulator/pin_trace.h"
+#include "simulator/serial_line.h"
 #include "tests/simulator/sim_support.h"
 
 namespace {
@@ -23,21 +23,6 @@ TEST(SmartPinsOpsTest, RepositoryHandshake) {
   });
 }
 
-// Decodes pin 62 as serial at 115,200 baud.
-class SerialRecorder : public simulator::PinObserver {
- public:
-  void PinsChanged(uint64_t clock, uint64_t levels, uint64_t) override {
-    const bool level = (levels >> 62 & 1) != 0;
-    if (level != level_) text += decoder_.Change(clock, level);
-    level_ = level;
-  }
-  std::string text;
-
- private:
-  simulator::SerialDecoder decoder_{115200};
-  bool level_ = false;
-};
-
 TEST(SmartPinsOpsTest, ASmartPinSendsSerialWords) {
   auto chip = test::Booted(test::Assemble({
       "DAT",
@@ -56,10 +41,10 @@ TEST(SmartPinsOpsTest, ASmartPinSendsSerialWords) {
       "        COGSTOP state",
       "state   LONG    0",
   }));
-  SerialRecorder serial;
+  simulator::TransmitPin serial(62, 115200);
   chip->SetPinObserver(&serial);
   EXPECT_EQ(chip->Run(1'000'000), simulator::RunEnd::Stopped);
-  EXPECT_EQ(serial.text, "Hi");
+  EXPECT_EQ(serial.Take(chip->Clock()), "Hi");
   // Two frames of 10 bits, 694 clocks each, with no gap.
   EXPECT_GE(chip->Clock(), 2u * 10 * 694);
   EXPECT_LT(chip->Clock(), 2u * 10 * 694 + 100);
