@@ -8,6 +8,7 @@
 #include "builder/search_paths.h"
 #include "cli/build_command.h"
 #include "compiler/core/compiler_interface.h"
+#include "compiler/core/scanner.h"
 #include "compiler/core/symbol_table.h"
 #include "compiler/core/symbol_types.h"
 #include "files/file_io.h"
@@ -19,19 +20,10 @@ namespace {
 
 using compiler::Interface;
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string Trimmed(const std::string& text) {
   size_t first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-}
-
-bool IsNameByte(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
 }
 
 // The build's host for the language server: sources come from the open documents where the
@@ -53,11 +45,11 @@ class LspBuildHost : public builder::BuildHost {
     }
     files::CleanLoadedText(loaded);
     if (loaded.size() >= compiler::TextBufferSize) return {false, path + TooLargeToCompile};
-    loaded.push_back(0);
-    text_[path] = std::move(loaded);
-    analysis_.Sources[path] = std::string(text_[path].begin(), text_[path].end() - 1);
+    // The compiler reads the analysis's own copy, up to the NUL that ends every std::string.
+    std::string& source = analysis_.Sources[path];
+    source.assign(loaded.begin(), loaded.end());
     shown_ = path;
-    compiler::SetSource(text_[path].data());
+    compiler::SetSource(reinterpret_cast<const uint8_t*>(source.c_str()));
     return {true, {}};
   }
 
@@ -83,7 +75,6 @@ class LspBuildHost : public builder::BuildHost {
   const DocumentStore& store_;
   Analysis& analysis_;
   std::string shown_;
-  std::map<std::string, std::vector<uint8_t>> text_;
 };
 
 // The text with every comment blanked out, so that offsets stay as they are.
@@ -266,6 +257,15 @@ std::vector<SourceSymbol> InfoSymbols(const std::string& text, const std::string
 }
 
 }  // namespace
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(compiler::UpperCase(static_cast<uint8_t>(c)));
+  return text;
+}
+
+bool IsNameByte(char c) {
+  return compiler::IsNameChar(static_cast<uint8_t>(c));
+}
 
 bool MarkedAsKasm(const std::string& text) {
   std::string line = UpperCase(text.substr(0, text.find_first_of("\r\n")));

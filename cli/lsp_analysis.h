@@ -53,6 +53,11 @@ struct Analysis {
   std::vector<SourceSymbol> Symbols;
 };
 
+// A name in upper case and the bytes of names, as the compiler takes them: letter case does not
+// matter in a name.
+std::string UpperCase(std::string text);
+bool IsNameByte(char c);
+
 // Whether the text asks to be compiled as KASM2 alone: its first line is the comment
 // "' gorsal: kasm" (letter case and the blanks around the words do not matter).
 bool MarkedAsKasm(const std::string& text);

@@ -111,10 +111,6 @@ void DocumentStore::Close(const std::string& path) {
   documents_.erase(path);
 }
 
-void DocumentStore::ReplaceAll(const std::string& path, std::string text, int version) {
-  documents_[path] = {std::move(text), version};
-}
-
 void DocumentStore::ReplaceRange(const std::string& path, TextPosition start, TextPosition end,
                                  const std::string& text, int version) {
   OpenDocument& document = documents_[path];

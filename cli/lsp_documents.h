@@ -32,10 +32,10 @@ struct OpenDocument {
 
 class DocumentStore {
  public:
+  // Opens path's document, or replaces the whole text of the one open.
   void Open(const std::string& path, std::string text, int version);
   void Close(const std::string& path);
-  // Replaces the whole text, or the range [start, end) of it.
-  void ReplaceAll(const std::string& path, std::string text, int version);
+  // Replaces the range [start, end) of the text.
   void ReplaceRange(const std::string& path, TextPosition start, TextPosition end,
                     const std::string& text, int version);
   const OpenDocument* Find(const std::string& path) const;

@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <set>
+#include <utility>
 
 #include "cli/lsp_analysis.h"
 #include "cli/lsp_documents.h"
@@ -27,15 +27,6 @@ struct RequestError {
   int Code;
   std::string Message;
 };
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool IsNameByte(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
-}
 
 json Range(const std::string& text, uint32_t start, uint32_t finish) {
   TextPosition from = PositionOfOffset(text, start);
@@ -121,6 +112,8 @@ class Server {
 
  private:
   void Handle(const std::string& body);
+  void Notified(const std::string& method, const json& params);
+  void Edited(const json& params);
   json Dispatch(const std::string& method, const json& params);
   void Notify(const std::string& method, const json& params);
 
@@ -131,10 +124,11 @@ class Server {
 
   std::string PathOf(const json& params) const;
   bool IsKasm(const std::string& path) const;
-  void Keep(const Analysis& analysis);
+  void Keep(Analysis analysis);
   const Analysis& AnalysisOf(const std::string& path);
   const SourceSymbol* FindIn(const Analysis& analysis, const std::string& name,
                              size_t offset) const;
+  const Analysis* SubObjectOf(const Analysis& analysis, const NameAt& at);
   const SourceSymbol* FindMember(const Analysis& analysis, const NameAt& at, const Analysis** in);
 
   json DocumentSymbols(const json& params);
@@ -172,10 +166,10 @@ bool Server::IsKasm(const std::string& path) const {
 
 // A build's symbols are kept unless the build failed in another file than path, when those of
 // the build before stay.
-void Server::Keep(const Analysis& analysis) {
+void Server::Keep(Analysis analysis) {
   if (analysis.Built || analysis.Error.Path == analysis.Path ||
       analyses_.count(analysis.Path) == 0) {
-    analyses_[analysis.Path] = analysis;
+    analyses_[analysis.Path] = std::move(analysis);
   }
 }
 
@@ -213,7 +207,6 @@ void Server::PublishDiagnostics() {
   for (const std::string& path : paths) {
     if (documents_.Find(path) == nullptr) continue;
     Analysis result = Analyse(path, documents_, IsKasm(path));
-    Keep(result);
     for (const auto& [source, text] : result.Sources) {
       bool failed = source == result.Error.Path;
       Publish(source, text, failed ? &result.Error : nullptr);
@@ -221,6 +214,7 @@ void Server::PublishDiagnostics() {
     if (!result.Error.Path.empty() && result.Sources.count(result.Error.Path) == 0) {
       Publish(result.Error.Path, {}, &result.Error);
     }
+    Keep(std::move(result));
   }
 }
 
@@ -239,19 +233,29 @@ const SourceSymbol* Server::FindIn(const Analysis& analysis, const std::string& 
   return nullptr;
 }
 
-const SourceSymbol* Server::FindMember(const Analysis& analysis, const NameAt& at,
-                                       const Analysis** in) {
+// What may follow an object instance and separator: a PUB method after ".", a constant after "#".
+bool FitsSeparator(const SourceSymbol& symbol, char separator) {
+  if (separator == '.') return symbol.Kind == SymbolKind::PubMethod;
+  return symbol.Kind == SymbolKind::Constant || symbol.Kind == SymbolKind::FloatConstant;
+}
+
+// The analysis of the sub-object whose instance at.Object names, or nullptr when it names none
+// or the sub-object's source is not found.
+const Analysis* Server::SubObjectOf(const Analysis& analysis, const NameAt& at) {
   const SourceSymbol* object = FindIn(analysis, at.Object, at.Offset);
   if (object == nullptr || object->Kind != SymbolKind::Object) return nullptr;
   std::string path = FindSubObjectSource(analysis.Path, object->ObjectFile);
-  if (path.empty()) return nullptr;
-  const Analysis& sub = AnalysisOf(path);
-  *in = &sub;
-  for (const SourceSymbol& symbol : sub.Symbols) {
-    bool fits = at.Separator == '.' ? symbol.Kind == SymbolKind::PubMethod
-                                    : symbol.Kind == SymbolKind::Constant ||
-                                          symbol.Kind == SymbolKind::FloatConstant;
-    if (fits && UpperCase(symbol.Name) == UpperCase(at.Name)) return &symbol;
+  return path.empty() ? nullptr : &AnalysisOf(path);
+}
+
+const SourceSymbol* Server::FindMember(const Analysis& analysis, const NameAt& at,
+                                       const Analysis** in) {
+  const Analysis* sub = SubObjectOf(analysis, at);
+  if (sub == nullptr) return nullptr;
+  *in = sub;
+  const std::string wanted = UpperCase(at.Name);
+  for (const SourceSymbol& symbol : sub->Symbols) {
+    if (FitsSeparator(symbol, at.Separator) && UpperCase(symbol.Name) == wanted) return &symbol;
   }
   return nullptr;
 }
@@ -318,15 +322,10 @@ json Server::Completion(const json& params) {
     items.push_back({{"label", symbol.Name}, {"kind", CompletionKind(symbol.Kind)}});
   };
   if (!at.Object.empty()) {
-    const SourceSymbol* object = FindIn(analysis, at.Object, offset);
-    if (object == nullptr || object->Kind != SymbolKind::Object) return items;
-    std::string path = FindSubObjectSource(analysis.Path, object->ObjectFile);
-    if (path.empty()) return items;
-    for (const SourceSymbol& symbol : AnalysisOf(path).Symbols) {
-      bool fits = at.Separator == '.' ? symbol.Kind == SymbolKind::PubMethod
-                                      : symbol.Kind == SymbolKind::Constant ||
-                                            symbol.Kind == SymbolKind::FloatConstant;
-      if (fits) add(symbol);
+    const Analysis* sub = SubObjectOf(analysis, at);
+    if (sub == nullptr) return items;
+    for (const SourceSymbol& symbol : sub->Symbols) {
+      if (FitsSeparator(symbol, at.Separator)) add(symbol);
     }
     return items;
   }
@@ -361,6 +360,42 @@ json Server::Dispatch(const std::string& method, const json& params) {
   throw RequestError{MethodNotFound, "unknown method " + method};
 }
 
+// The notifications that open, change and close documents, and exit; others are ignored.
+void Server::Notified(const std::string& method, const json& params) {
+  if (method == "exit") exited_ = true;
+  if (method == "textDocument/didOpen") {
+    const json& document = params.at("textDocument");
+    std::string path = PathOf(params);
+    documents_.Open(path, document.at("text").get<std::string>(), document.value("version", 0));
+    Changed(path);
+  } else if (method == "textDocument/didChange") {
+    Edited(params);
+  } else if (method == "textDocument/didClose") {
+    std::string path = PathOf(params);
+    documents_.Close(path);
+    analyses_.erase(path);
+    Publish(path, {}, nullptr);
+  }
+}
+
+// The changes of a didChange, each a range replaced or the whole text; a document that is not
+// open is left alone.
+void Server::Edited(const json& params) {
+  const std::string path = PathOf(params);
+  if (documents_.Find(path) == nullptr) return;
+  int version = params.at("textDocument").value("version", 0);
+  for (const json& change : params.at("contentChanges")) {
+    std::string text = change.at("text").get<std::string>();
+    if (change.contains("range")) {
+      documents_.ReplaceRange(path, PositionOf(change["range"].at("start")),
+                              PositionOf(change["range"].at("end")), text, version);
+    } else {
+      documents_.Open(path, std::move(text), version);
+    }
+  }
+  Changed(path);
+}
+
 void Server::Handle(const std::string& body) {
   json message = json::parse(body, nullptr, false);
   if (message.is_discarded()) {
@@ -384,31 +419,7 @@ void Server::Handle(const std::string& body) {
   const json params = message.value("params", json::object());
   try {
     if (!message.contains("id")) {
-      if (method == "exit") exited_ = true;
-      if (method == "textDocument/didOpen") {
-        const json& document = params.at("textDocument");
-        std::string path = PathOf(params);
-        documents_.Open(path, document.at("text").get<std::string>(), document.value("version", 0));
-        Changed(path);
-      } else if (method == "textDocument/didChange" && documents_.Find(PathOf(params))) {
-        std::string path = PathOf(params);
-        int version = params.at("textDocument").value("version", 0);
-        for (const json& change : params.at("contentChanges")) {
-          std::string text = change.at("text").get<std::string>();
-          if (change.contains("range")) {
-            documents_.ReplaceRange(path, PositionOf(change["range"].at("start")),
-                                    PositionOf(change["range"].at("end")), text, version);
-          } else {
-            documents_.ReplaceAll(path, text, version);
-          }
-        }
-        Changed(path);
-      } else if (method == "textDocument/didClose") {
-        std::string path = PathOf(params);
-        documents_.Close(path);
-        analyses_.erase(path);
-        Publish(path, {}, nullptr);
-      }
+      Notified(method, params);
       return;
     }
     transport_.Write({{"jsonrpc", "2.0"}, {"id", id}, {"result", Dispatch(method, params)}});

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/exit_status.h"
 #include "loader/codecs.h"
+#include "loader/hardware.h"
 #include "simulator/chip.h"
 #include "simulator/serial_line.h"
 
@@ -23,9 +25,6 @@ namespace cli {
 
 namespace {
 
-constexpr char CheckCommand[] = "> Kest_Chk 0 0 0 0 ";
-constexpr char DownloadCommand[] = "Kest_Txt 0 0 0 0 ";
-constexpr char EndMark = '~';
 // The chip runs in slices of 1 ms of simulated time, each paced to the wall clock.
 constexpr uint64_t SliceClocks = simulator::ClockHz / 1000;
 
@@ -33,28 +32,6 @@ volatile std::sig_atomic_t Ended = 0;
 
 void OnEnd(int) {
   Ended = 1;
-}
-
-std::string VersionReply(char version) {
-  return std::string("\r\nKest_Ver ") + version + "\r\n";
-}
-
-// Unpadded base64 text as bytes; characters outside the alphabet are skipped.
-std::vector<uint8_t> DecodeBase64(const std::string& text) {
-  std::vector<uint8_t> bytes;
-  uint32_t accumulator = 0;
-  int pending = 0;
-  for (char c : text) {
-    const char* found = c == 0 ? nullptr : std::strchr(loader::Base64Encoder::Alphabet, c);
-    if (found == nullptr) continue;
-    accumulator = accumulator << 6 | static_cast<uint32_t>(found - loader::Base64Encoder::Alphabet);
-    pending += 6;
-    if (pending >= 8) {
-      pending -= 8;
-      bytes.push_back(static_cast<uint8_t>(accumulator >> pending));
-    }
-  }
-  return bytes;
 }
 
 class ServedChip {
@@ -105,22 +82,22 @@ class ServedChip {
   // One byte from the host: a check command starts over from any state.
   void Take(char byte) {
     text_ += byte;
-    if (text_.size() > sizeof CheckCommand)
-      text_.erase(0, text_.size() - (sizeof CheckCommand - 1));
-    if (text_.ends_with(CheckCommand)) {
+    if (text_.size() > sizeof loader::CheckCommand)
+      text_.erase(0, text_.size() - (sizeof loader::CheckCommand - 1));
+    if (text_.ends_with(loader::CheckCommand)) {
       chip_.reset();
       downloading_ = false;
       forLine_.clear();
-      Send(VersionReply(options_.Hardware));
+      Send(loader::VersionReply(options_.Hardware));
     } else if (chip_) {
       forLine_ += byte;
     } else if (downloading_) {
-      if (byte == EndMark) {
+      if (byte == loader::DownloadEnd) {
         Boot();
       } else {
         image_ += byte;
       }
-    } else if (text_.ends_with(DownloadCommand)) {
+    } else if (text_.ends_with(loader::TextDownloadCommand)) {
       downloading_ = true;
       image_.clear();
     }
@@ -128,7 +105,7 @@ class ServedChip {
 
   void Boot() {
     downloading_ = false;
-    const std::vector<uint8_t> image = DecodeBase64(image_);
+    const std::vector<uint8_t> image = loader::DecodeBase64(image_);
     chip_ = std::make_unique<simulator::Chip>(*simulator::FindChipVersion(options_.Hardware));
     transmit_ = std::make_unique<simulator::TransmitPin>(options_.SerialPin, options_.Baud);
     chip_->SetPinObserver(transmit_.get());
@@ -172,7 +149,7 @@ int ServeSim(const SimOptions& options) {
   const int terminal = OpenTerminal();
   if (terminal < 0) {
     std::fprintf(stderr, "gorsalc: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
-    return 1;
+    return ExitFailure;
   }
   std::printf("%s\n", ptsname(terminal));
   std::fflush(stdout);
@@ -181,7 +158,7 @@ int ServeSim(const SimOptions& options) {
   std::signal(SIGTERM, OnEnd);
   ServedChip(options, terminal).Serve();
   close(terminal);
-  return 0;
+  return ExitSuccess;
 }
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 #include "loader/codecs.h"
 
+#include <cstring>
 #include <vector>
 
 namespace loader {
@@ -103,6 +104,24 @@ std::string Base64(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size; ++i) encoder.Add(data[i], append);
   encoder.Finish(append);
   return text;
+}
+
+std::vector<uint8_t> DecodeBase64(const std::string& text) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(6 * text.size() / 8);
+  uint32_t accumulator = 0;
+  int pending = 0;
+  for (char c : text) {
+    const char* found = c == 0 ? nullptr : std::strchr(Base64Encoder::Alphabet, c);
+    if (found == nullptr) continue;
+    accumulator = accumulator << 6 | static_cast<uint32_t>(found - Base64Encoder::Alphabet);
+    pending += 6;
+    if (pending >= 8) {
+      pending -= 8;
+      bytes.push_back(static_cast<uint8_t>(accumulator >> pending));
+    }
+  }
+  return bytes;
 }
 
 }  // namespace loader

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace loader {
 
@@ -41,5 +42,8 @@ class Base64Encoder {
 };
 
 std::string Base64(const uint8_t* data, size_t size);
+// The bytes of unpadded base64 text, as Base64 encodes them; characters outside the alphabet are
+// skipped, and leftover bits short of a byte dropped.
+std::vector<uint8_t> DecodeBase64(const std::string& text);
 
 }  // namespace loader

@@ -34,12 +34,7 @@ constexpr HardwareEntry HardwareTable[] = {
     {'F', 0x7FFE0, "Kestrix 2\r8 Cogs, 512KB Hub, 64 Smart pins, 80MHz"},
 };
 
-constexpr char CheckCommand[] = "> Kest_Chk 0 0 0 0 ";
-constexpr char TextDownloadCommand[] = "Kest_Txt 0 0 0 0 ";
-constexpr char DownloadEnd[] = "~";
-// The version reply with 'X' in place of the version character.
-constexpr uint8_t VersionReply[] = {'\r', '\n', 'K', 'e', 's', 't',  '_',
-                                    'V',  'e',  'r', ' ', 'X', '\r', '\n'};
+// Where the version stands in VersionReply.
 constexpr size_t VersionIndex = 11;
 
 // The signed loader: 2,016 bytes of code followed by a 32-byte signature.
@@ -86,11 +81,10 @@ void ProbeVersion() {
   ResetChip();
   SendString(CheckCommand);
   FlushTx();
-  uint8_t reply[sizeof VersionReply];
-  for (uint8_t& byte : reply) byte = ReceiveByte();
-  Hardware.HardwareVersion = static_cast<char>(reply[VersionIndex]);
-  reply[VersionIndex] = 'X';
-  if (std::memcmp(reply, VersionReply, sizeof reply) != 0) HardwareLost();
+  std::string reply(VersionReply(0).size(), 0);
+  for (char& byte : reply) byte = static_cast<char>(ReceiveByte());
+  Hardware.HardwareVersion = reply[VersionIndex];
+  if (reply != VersionReply(Hardware.HardwareVersion)) HardwareLost();
   if (Hardware.CheckOnly) {
     ResetChip();
     ClosePort();
@@ -126,6 +120,10 @@ void InitLoaderKey() {
   const char* text = std::getenv("GORSAL_LOADER_KEY");
   if (text != nullptr && ParseKey(text, Hardware.LoaderKey)) return;
   std::memcpy(Hardware.LoaderKey, DefaultLoaderKey, LoaderKeySize);
+}
+
+std::string VersionReply(char version) {
+  return std::string("\r\nKest_Ver ") + version + "\r\n";
 }
 
 std::string HardwareDescription(char version) {
@@ -183,7 +181,7 @@ void LoadRam(uint32_t imageLength) {
   auto send = [](char c) { SendByte(static_cast<uint8_t>(c)); };
   for (uint32_t i = 0; i < count; ++i) encoder.Add(RamImage[i], send);
   encoder.Finish(send);
-  SendString(DownloadEnd);
+  SendByte(DownloadEnd);
   FlushTx();
   // The text may fit in the driver's buffer whole: only a line still there afterwards means the
   // chip has taken it.

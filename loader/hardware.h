@@ -7,6 +7,13 @@
 
 namespace loader {
 
+// The boot protocol's texts: the check command, which the chip answers with VersionReply of its
+// version, and the download, the command followed by the image's base64 text and DownloadEnd.
+constexpr char CheckCommand[] = "> Kest_Chk 0 0 0 0 ";
+constexpr char TextDownloadCommand[] = "Kest_Txt 0 0 0 0 ";
+constexpr char DownloadEnd = '~';
+std::string VersionReply(char version);
+
 constexpr uint32_t LoaderKeySize = 16;
 
 struct HardwareState {

@@ -216,13 +216,15 @@ void OpenPort() {
   Link.PortOpen = true;
 }
 
+void ClosePortDevice(int fd) {
+  ioctl(fd, TIOCNXCL);
+  // A close waits until the driver has sent what it holds; on a stalled line that wait is long.
+  tcflush(fd, TCOFLUSH);
+  close(fd);
+}
+
 void ClosePort() {
-  if (Link.ComHandle >= 0) {
-    ioctl(Link.ComHandle, TIOCNXCL);
-    // A close waits until the driver has sent what it holds; on a stalled line that wait is long.
-    tcflush(Link.ComHandle, TCOFLUSH);
-    close(Link.ComHandle);
-  }
+  if (Link.ComHandle >= 0) ClosePortDevice(Link.ComHandle);
   Link.ComHandle = -1;
   Link.PortOpen = false;
 }

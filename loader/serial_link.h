@@ -87,6 +87,9 @@ std::vector<std::string> UsbSerialDevices(const std::string& directory);
 int OpenPortDevice(int32_t port, std::string& failure);
 // Drops DTR and RTS, which the driver raises on open: only ResetChip drives DTR.
 void DropModemLines(int fd);
+// Gives up the exclusive use of a descriptor OpenPortDevice opened, discards what the driver has
+// yet to send and closes it.
+void ClosePortDevice(int fd);
 
 // On failure "Unable to open COMn.", followed on its own line by OpenFailureDetail() when the
 // port has a device.

@@ -94,10 +94,7 @@ bool SerialStream::Open(int32_t comPort, uint32_t baud, std::string& error) {
 
 void SerialStream::Close() {
   if (fd_ < 0) return;
-  ioctl(fd_, TIOCNXCL);
-  // A close waits until the driver has sent what it holds; on a stalled line that wait is long.
-  ioctl(fd_, TCFLSH, TCOFLUSH);
-  close(fd_);
+  ClosePortDevice(fd_);
   fd_ = -1;
 }
 

@@ -13,7 +13,6 @@ namespace {
 using nlohmann::json;
 
 // The top file as it is on disk; the editor's unsaved copy has an error on its last line.
-// The top file as it is on disk; the editor's unsaved copy has an error on its last line.
 constexpr const char* TopStart =
     "CON\n"
     "  LED = 56\n"

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,25 +11,12 @@
 
 namespace loader::testing {
 
-// Decodes unpadded base64 text; fails the test on a character outside the alphabet.
+// Decodes unpadded base64 text; fails the test on a character outside the alphabet, decoding
+// only what comes before it.
 inline std::vector<uint8_t> DecodeBase64(const std::string& text) {
-  std::vector<uint8_t> bytes;
-  uint32_t accumulator = 0;
-  int pending = 0;
-  for (char c : text) {
-    const char* found = std::strchr(Base64Encoder::Alphabet, c);
-    if (c == 0 || found == nullptr) {
-      ADD_FAILURE() << "not a base64 character: " << int{c};
-      return bytes;
-    }
-    accumulator = accumulator << 6 | static_cast<uint32_t>(found - Base64Encoder::Alphabet);
-    pending += 6;
-    if (pending >= 8) {
-      pending -= 8;
-      bytes.push_back(static_cast<uint8_t>(accumulator >> pending));
-    }
-  }
-  return bytes;
+  const size_t bad = text.find_first_not_of(Base64Encoder::Alphabet);
+  if (bad != std::string::npos) ADD_FAILURE() << "not a base64 character: " << int{text[bad]};
+  return loader::DecodeBase64(text.substr(0, bad));
 }
 
 }  // namespace loader::testing

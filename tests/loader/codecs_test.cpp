@@ -89,7 +89,7 @@ struct Base64Case {
   const char* text;
 };
 
-TEST(Base64Test, EncodesWithoutPadding) {
+TEST(Base64Test, EncodesWithoutPaddingAndDecodesBack) {
   const std::vector<Base64Case> cases = {
       {{}, ""},
       {{0x00, 0x00, 0x00}, "AAAA"},
@@ -102,6 +102,7 @@ TEST(Base64Test, EncodesWithoutPadding) {
   };
   for (const Base64Case& c : cases) {
     EXPECT_EQ(Base64(c.bytes.data(), c.bytes.size()), c.text) << "size " << c.bytes.size();
+    EXPECT_EQ(DecodeBase64(c.text), c.bytes) << c.text;
   }
 }
 
