@@ -39,7 +39,8 @@ class BuildHost {
 
   // Loads the source at path into the host's text buffer, cleaned as the editor cleans loaded
   // text (files::CleanLoadedText), makes it the file shown, stores a NUL after the text and
-  // points Interface.Source at the text. A failure is reported through ShowFileError.
+  // gives the text to the compiler (compiler::SetSource). A failure is reported through
+  // ShowFileError.
   virtual files::FileResult LoadCompilerFile(const std::string& path) = 0;
   // Writes count bytes to path, replacing the file. By default WriteOutput (build_sources.h),
   // which refuses a source of the build.

@@ -21,7 +21,8 @@ struct SavedScan {
   uint8_t State;
 };
 
-// Scanner state. Passes may save ScanPosition and set it back where no string is open.
+// Scanner state. Passes may save ScanPosition and set it back where no string is open, with
+// Rescan or ScanAt.
 struct ScannerState {
   uint32_t ScanPosition;
   uint8_t StringState;  // 0 none open, 1 comma next, 2 character next
@@ -32,6 +33,23 @@ struct ScannerState {
   uint32_t DocCommentsMet;  // counts every documentation comment scanned
 };
 extern ScannerState Scanner;
+
+// Continues scanning at position, an element boundary outside any string.
+inline void Rescan(uint32_t position) {
+  Scanner.ScanPosition = position;
+  Scanner.StringState = 0;
+}
+
+// Runs scan from position (as after Rescan), then puts the scan back where it was, string state
+// included.
+template <class Scan>
+void ScanAt(uint32_t position, Scan scan) {
+  SavedScan resume{Scanner.ScanPosition, Scanner.StringState};
+  Rescan(position);
+  scan();
+  Scanner.ScanPosition = resume.Position;
+  Scanner.StringState = resume.State;
+}
 
 // The byte of the source text at offset; the text ends with a NUL.
 inline uint8_t SourceByte(uint32_t offset) {

@@ -131,12 +131,6 @@ void EmitGrownJump(uint32_t target, JumpDirection direction) {
   EmitPackedIn(DistanceFrom(from, length, target, direction) & DistanceMask, length);
 }
 
-// Continues scanning at a position saved at an element boundary outside any string.
-void Rescan(uint32_t position) {
-  Scanner.ScanPosition = position;
-  Scanner.StringState = 0;
-}
-
 // ---- IF and IFNOT with their ELSEIF, ELSEIFNOT and ELSE parts.
 
 uint8_t ConditionJump(uint8_t keyword) {

@@ -54,8 +54,7 @@ void IterateBlock(Routine routine) {
   uint32_t length = Interface.ObjLength;
   uint32_t previous = 0;
   for (uint32_t run = 1;; run++) {
-    Scanner.ScanPosition = position;
-    Scanner.StringState = 0;
+    Rescan(position);
     Interface.ObjLength = length;
     routine();
     if (Interface.ObjLength == previous) return;

@@ -30,13 +30,7 @@ uint32_t FileIndex(uint32_t objectValue) {
 // An expression that was passed over earlier: compiled from where it starts, after which the
 // scan continues where it was.
 void CompileExpressionAt(uint32_t position) {
-  uint32_t resume = Scanner.ScanPosition;
-  uint8_t state = Scanner.StringState;
-  Scanner.ScanPosition = position;
-  Scanner.StringState = 0;
-  CompileExpression();
-  Scanner.ScanPosition = resume;
-  Scanner.StringState = state;
+  ScanAt(position, CompileExpression);
 }
 
 // An optional "[" expression "]" whose code is emitted later than it is written: passes it

@@ -90,11 +90,6 @@ void PrintSizes() {
   PrintLine();
 }
 
-void ScanFrom(uint32_t position) {
-  ResetElement();
-  Scanner.ScanPosition = position;
-}
-
 }  // namespace
 
 void WriteDocumentation() {
@@ -112,7 +107,7 @@ void WriteDocumentation() {
   PrintString("\" Interface:");
   PrintLine();
   PrintLine();
-  ScanFrom(resume);
+  Rescan(resume);
   while (NextBlock(BlockPub)) PrintPubLine(ReadPubName());
   PrintSizes();
 
@@ -121,7 +116,7 @@ void WriteDocumentation() {
     Scanner.DocEcho = false;
     return;
   }
-  ScanFrom(resume);
+  Rescan(resume);
   while (NextBlock(BlockPub)) {
     SourceSpan name = ReadPubName();
     uint32_t length = PubLinePrefixLength + WalkSignature(name, [](uint8_t) {});

@@ -104,19 +104,6 @@ void CompileBitfield() {
   GetElement();
 }
 
-// Emits code with the scan moved back to the variable's brackets, then returns the scan to where
-// it was.
-template <class Emit>
-void FromBrackets(const VariableRef& ref, Emit emit) {
-  uint32_t position = Scanner.ScanPosition;
-  uint8_t state = Scanner.StringState;
-  Scanner.ScanPosition = ref.ScanPosition;
-  Scanner.StringState = 0;
-  emit();
-  Scanner.ScanPosition = position;
-  Scanner.StringState = state;
-}
-
 // A register or local number as a value, with its index added; number 0 needs no addition.
 void EmitNumber(const VariableRef& ref) {
   if (!ref.Indexed) return EmitConstant(ref.Value);
@@ -199,7 +186,7 @@ VariableRef ExpectVariable() {
 }
 
 void CompileVariable(const VariableRef& ref, Access access, uint8_t subOp) {
-  FromBrackets(ref, [&] {
+  ScanAt(ref.ScanPosition, [&] {
     if (ref.Kind == VarKind::Register) {
       RegisterAccess(ref, access);
     } else if (ref.Kind == VarKind::Local) {
@@ -216,7 +203,7 @@ void CompileVariableAddress(const VariableRef& ref) {
     SetSpan(ref.Span);
     ErrorAbort("Bitfield not allowed for \"@\"");
   }
-  FromBrackets(ref, [&] {
+  ScanAt(ref.ScanPosition, [&] {
     if (ref.Kind == VarKind::Register) {
       EmitNumber(ref);
     } else if (ref.Kind == VarKind::Local) {

@@ -58,8 +58,8 @@ TEST(TextOutput, FullBufferStopsAtTheLimit) {
 TEST(Listing, SymbolLinePrintsTheStoredName) {
   std::strcpy(Symbols.EntryScratch, "FOO");
   EXPECT_EQ(Printed([] { ListSymbol(0x4B, 5); }), "TYPE: 4B   VALUE: 00000005   NAME: FOO\r");
-  std::strcpy(Symbols.EntryScratch,
-              "GO\x02");  // a qualified name's qualifier byte is printed as it is
+  // A qualified name's qualifier byte is printed as it is.
+  std::strcpy(Symbols.EntryScratch, "GO\x02");
   EXPECT_EQ(Printed([] { ListSymbol(0x59, 0x100); }),
             "TYPE: 59   VALUE: 00000100   NAME: GO\x02\r");
 }
