@@ -62,8 +62,13 @@ int32_t NeededGutterWidth() {
   return (std::max(digits, GutterDigitsMin) + 1) * View.CharWidth;
 }
 
+// The gutter as wide as it needs, within a client area clientWidth wide.
+int32_t FittedGutterWidth(int32_t clientWidth) {
+  return std::min(NeededGutterWidth(), std::max(clientWidth - 2, 0));
+}
+
 void SetTextArea(int32_t clientWidth, int32_t clientHeight, int32_t statusBarHeight) {
-  View.GutterWidth = std::min(NeededGutterWidth(), std::max(clientWidth - 2, 0));
+  View.GutterWidth = FittedGutterWidth(clientWidth);
   View.TextArea = {1 + View.GutterWidth, 1, clientWidth - 1, clientHeight - statusBarHeight - 1};
   View.TextArea.Left = std::max(View.TextArea.Left, 0);
   View.TextArea.Right = std::max(View.TextArea.Right, View.TextArea.Left);
@@ -142,6 +147,24 @@ void ScrollToCursorColumn() {
   View.CursorColumn = column - Text.LeftColumn;
 }
 
+// Where a column's and a row's cells start. A row's area (RowTop to RowBottom) also takes the
+// margin above the first row, and ends at the text area's bottom.
+int32_t CellX(int32_t column) {
+  return View.TextArea.Left + View.MarginX + column * View.CharWidth;
+}
+
+int32_t RowY(int32_t row) {
+  return View.TextArea.Top + View.MarginY + row * View.CharHeight;
+}
+
+int32_t RowTop(int32_t row) {
+  return row == 0 ? View.TextArea.Top : RowY(row);
+}
+
+int32_t RowBottom(int32_t row) {
+  return std::min(RowY(row + 1), View.TextArea.Bottom);
+}
+
 // A one-pixel sunken frame just outside the text area.
 void DrawFrame() {
   if (Surface == nullptr) return;
@@ -182,20 +205,11 @@ void TakeChanges() {
   if (TakeTextChanges()) View.ErrorLine = -1;
 }
 
-int32_t RowTop(int32_t row) {
-  return row == 0 ? View.TextArea.Top : View.TextArea.Top + View.MarginY + row * View.CharHeight;
-}
-
-int32_t RowBottom(int32_t row) {
-  return std::min(View.TextArea.Top + View.MarginY + (row + 1) * View.CharHeight,
-                  View.TextArea.Bottom);
-}
-
 // The line's number, right-aligned in the gutter; without the gutter only the error mark, in the
 // margin left of the text.
 void DrawGutter(int32_t row, int32_t line, bool marked) {
   if (Surface == nullptr) return;
-  const int32_t y = View.TextArea.Top + View.MarginY + row * View.CharHeight;
+  const int32_t y = RowY(row);
   if (!View.LineNumbers) {
     if (!marked) return;
     const Rect clip{View.TextArea.Left, RowTop(row), View.TextArea.Left + View.MarginX,
@@ -290,10 +304,14 @@ void DrawRows() {
   }
 }
 
+// The last client area laid out again, for another font size or gutter width.
+void LayOutAgain() {
+  LayOut(View.LastClientWidth, View.LastClientHeight, View.LastStatusBarHeight);
+}
+
 // Lays the display out again when the gutter needs another width (more lines, or switched).
 void FitGutter() {
-  if (NeededGutterWidth() == View.GutterWidth) return;
-  LayOut(View.LastClientWidth, View.LastClientHeight, View.LastStatusBarHeight);
+  if (FittedGutterWidth(View.LastClientWidth) != View.GutterWidth) LayOutAgain();
 }
 
 }  // namespace
@@ -346,9 +364,8 @@ void HideCursor() {
 // It is the last thing every drawing path draws, so the surface is told here that it changed.
 void ToggleCursor() {
   if (Surface == nullptr) return;
-  const int32_t x0 = View.TextArea.Left + View.MarginX + View.CursorColumn * View.CharWidth -
-                     (View.CharWidth + 8) / 16;
-  const int32_t top = View.TextArea.Top + View.MarginY + View.CursorRow * View.CharHeight;
+  const int32_t x0 = CellX(View.CursorColumn) - (View.CharWidth + 8) / 16;
+  const int32_t top = RowY(View.CursorRow);
   const int32_t y0 = std::min(top, View.TextArea.Bottom);
   const int32_t y1 = std::min(top + View.CharHeight, View.TextArea.Bottom);
   for (int32_t x = x0; x <= x0 + View.CharWidth / 8; ++x) {
@@ -366,7 +383,8 @@ void CursorTimerTick() {
 
 void ShowLineNumbers(bool shown) {
   View.LineNumbers = shown;
-  ResizeDisplay(View.LastClientWidth, View.LastClientHeight, View.LastStatusBarHeight);
+  LayOutAgain();
+  ShowCursor();
 }
 
 void ShowSyntaxColours(bool shown) {
@@ -386,12 +404,14 @@ int32_t CursorLine() {
 
 void TextBigger() {
   View.EditorFontSize = std::min(View.EditorFontSize + 1, EditorFontSizeMax);
-  ResizeDisplay(View.LastClientWidth, View.LastClientHeight, View.LastStatusBarHeight);
+  LayOutAgain();
+  ShowCursor();
 }
 
 void TextSmaller() {
   View.EditorFontSize = std::max(View.EditorFontSize - 1, EditorFontSizeMin);
-  ResizeDisplay(View.LastClientWidth, View.LastClientHeight, View.LastStatusBarHeight);
+  LayOutAgain();
+  ShowCursor();
 }
 
 void MakeDisplayLine(int32_t& pos) {
@@ -420,14 +440,12 @@ TextRun MakeTextRect(int32_t row, int32_t& cell) {
   for (int32_t i = start; i < end && (line[i] & 0xFF) != 0; ++i) {
     run.Text.push_back(static_cast<char>(line[i] & 0xFF));
   }
-  run.X = View.TextArea.Left + View.MarginX + start * View.CharWidth;
-  run.Y = View.TextArea.Top + View.MarginY + row * View.CharHeight;
+  run.X = CellX(start);
+  run.Y = RowY(row);
   run.Clip.Left = start == 0 ? View.TextArea.Left : run.X;
-  run.Clip.Top = row == 0 ? View.TextArea.Top : run.Y;
-  run.Clip.Right =
-      std::min(View.TextArea.Left + View.MarginX + end * View.CharWidth, View.TextArea.Right);
-  run.Clip.Bottom = std::min(View.TextArea.Top + View.MarginY + (row + 1) * View.CharHeight,
-                             View.TextArea.Bottom);
+  run.Clip.Top = RowTop(row);
+  run.Clip.Right = std::min(CellX(end), View.TextArea.Right);
+  run.Clip.Bottom = RowBottom(row);
   cell = end;
   return run;
 }

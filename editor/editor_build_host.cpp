@@ -169,9 +169,9 @@ void EditorBuildHost::ShowFileError(const std::string& message) {
 }
 
 void EditorBuildHost::KeepUnsavedText() {
-  std::vector<uint8_t> text(Text.TextBuf, Text.TextBuf + Text.GapPos);
-  text.insert(text.end(), Text.TextBuf + Text.TextBufSize - (Text.TextLength - Text.GapPos),
-              Text.TextBuf + Text.TextBufSize);
+  const StoredText stored = TextSpans();
+  std::vector<uint8_t> text(stored.BeforeGap.begin(), stored.BeforeGap.end());
+  text.insert(text.end(), stored.AfterGap.begin(), stored.AfterGap.end());
   unsaved_ = std::move(text);
 }
 

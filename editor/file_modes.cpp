@@ -189,7 +189,7 @@ bool SaveEditorFile(const std::string& name) {
       files::WriteWholeFile(name, Text.TextBuf, static_cast<size_t>(Text.TextLength));
   StripLinefeeds();
   Text.Modified = written.Ok ? false : modified;
-  if (written.Ok && Text.TextBuf == EditBuffer) MarkUndoSaved();
+  if (written.Ok) MarkUndoSaved();
   Text.CursorPos = cursor;
   if (!written.Ok) {
     Host->ShowError(written.Error);

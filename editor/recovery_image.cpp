@@ -31,11 +31,10 @@ std::string RecoveryImage() {
   std::string image(Signature);
   image += std::to_string(Text.CursorPos) + ' ' + std::to_string(Files.FileName.size()) + '\n';
   image += Files.FileName + '\n';
-  // The text lies in two spans, before and after the gap.
-  const char* storage = reinterpret_cast<const char*>(Text.TextBuf);
-  image.append(storage, static_cast<size_t>(Text.GapPos));
-  image.append(storage + PhysicalIndex(Text.GapPos),
-               static_cast<size_t>(Text.TextLength - Text.GapPos));
+  const StoredText text = TextSpans();
+  for (std::span<const uint8_t> span : {text.BeforeGap, text.AfterGap}) {
+    image.append(reinterpret_cast<const char*>(span.data()), span.size());
+  }
   return image;
 }
 

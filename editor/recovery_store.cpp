@@ -94,6 +94,11 @@ std::string DateOf(time_t time) {
   return std::string(date, std::strftime(date, sizeof date, DateFormat, &local));
 }
 
+// The question for a copy of file made at date.
+std::string RecoveryQuestion(const std::string& file, const std::string& date) {
+  return "Recover the unsaved text of " + file + " from " + date + "?";
+}
+
 }  // namespace
 
 RecoveryStore::RecoveryStore(std::string folder) : folder_(std::move(folder)) {}
@@ -158,10 +163,6 @@ void RecoveryStore::OfferLeftCopies(EditorHost& host) {
     }
     Discard(left);
   }
-}
-
-std::string RecoveryQuestion(const std::string& file, const std::string& date) {
-  return "Recover the unsaved text of " + file + " from " + date + "?";
 }
 
 }  // namespace editor

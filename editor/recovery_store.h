@@ -46,7 +46,4 @@ class RecoveryStore {
   int lock_ = -1;
 };
 
-// The question for a copy of file made at date.
-std::string RecoveryQuestion(const std::string& file, const std::string& date);
-
 }  // namespace editor

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "compiler/core/scanner.h"
 #include "compiler/core/symbol_table.h"
 #include "compiler/core/symbol_types.h"
 
@@ -19,13 +20,8 @@ struct NameClasses {
   bool IsInstruction;     // whether any of its symbols is an instruction-side name
 };
 
-bool IsNameStart(uint8_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-bool IsNameCharacter(uint8_t c) {
-  return IsNameStart(c) || (c >= '0' && c <= '9');
-}
+using compiler::IsNameChar;
+using compiler::IsNameStart;
 
 bool IsDigit(uint8_t c) {
   return c >= '0' && c <= '9';
@@ -70,7 +66,7 @@ const std::unordered_map<std::string, NameClasses>& Names() {
 SyntaxClass ClassOfName(const uint8_t* name, int32_t length, bool inDat) {
   if (static_cast<size_t>(length) > LongestName) return SyntaxClass::Plain;
   std::string upper(reinterpret_cast<const char*>(name), length);
-  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  for (char& c : upper) c = static_cast<char>(compiler::UpperCase(static_cast<uint8_t>(c)));
   const auto found = Names().find(upper);
   if (found == Names().end()) return SyntaxClass::Plain;
   if (inDat && found->second.IsInstruction) return SyntaxClass::Instruction;
@@ -158,7 +154,7 @@ class LineScan {
     const bool decimal = IsDigit(line_[at_]);
     while (i < length_) {
       const uint8_t d = line_[i];
-      if (IsNameCharacter(d) || d == '%') {
+      if (IsNameChar(d) || d == '%') {
         ++i;
       } else if (decimal && d == '.' && IsDigit(At(i + 1))) {
         i += 2;
@@ -174,7 +170,7 @@ class LineScan {
   // A block designator in the first column also tells whether a DAT block begins.
   void Name() {
     int32_t i = at_;
-    while (i < length_ && IsNameCharacter(line_[i])) ++i;
+    while (i < length_ && IsNameChar(line_[i])) ++i;
     // Without classes to write, only a designator's name matters: three letters at the start.
     if (classes_ == nullptr && (at_ != 0 || i != 3)) {
       at_ = i;

@@ -62,6 +62,11 @@ void NoteChange(int32_t from, int32_t tail) {
   Text.UnchangedTail = std::min(Text.UnchangedTail, tail);
 }
 
+// Counts the whole text as changed (a load, another storage).
+void TextReplaced() {
+  NoteChange(0, 0);
+}
+
 // Insert and delete without a record of the change: the line ends of loading and saving are not
 // edits of the text.
 bool InsertByte(uint8_t byte) {
@@ -275,10 +280,6 @@ void UseStorage(uint8_t* buffer, int32_t capacity, int32_t length) {
   Text.TextLength = length;
   Text.GapPos = length;
   TextReplaced();
-}
-
-void TextReplaced() {
-  NoteChange(0, 0);
 }
 
 void ChangesTaken() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <span>
 
 namespace editor {
 
@@ -47,6 +48,17 @@ inline int32_t PhysicalIndex(int32_t pos) {
 // The byte at logical offset pos, read through the gap.
 inline uint8_t TextByte(int32_t pos) {
   return Text.TextBuf[PhysicalIndex(pos)];
+}
+
+// The text as the storage holds it: the bytes before the gap, then those after it.
+struct StoredText {
+  std::span<const uint8_t> BeforeGap;
+  std::span<const uint8_t> AfterGap;
+};
+inline StoredText TextSpans() {
+  return {{Text.TextBuf, static_cast<size_t>(Text.GapPos)},
+          {Text.TextBuf + PhysicalIndex(Text.GapPos),
+           static_cast<size_t>(Text.TextLength - Text.GapPos)}};
 }
 
 constexpr uint8_t Tab = 9;
@@ -104,8 +116,6 @@ void InsertLineFeeds();
 // Replaces the bytes start..finish-1 by count bytes (as many as fit), the cursor ending after
 // them, without a record of the change: the undo history's own way of changing the text back.
 void ReplaceRange(int32_t start, int32_t finish, const uint8_t* bytes, int32_t count);
-// Counts the whole text as changed (a load, another storage).
-void TextReplaced();
 // Clears the change record once the display has taken note of it.
 void ChangesTaken();
 

@@ -159,11 +159,10 @@ uint64_t Fingerprint() {
   constexpr uint64_t Basis = 14695981039346656037ULL;
   constexpr uint64_t Prime = 1099511628211ULL;
   uint64_t hash = Basis ^ static_cast<uint64_t>(Text.TextLength);
-  auto add = [&hash](const uint8_t* from, const uint8_t* to) {
-    for (; from != to; ++from) hash = (hash ^ *from) * Prime;
-  };
-  add(Text.TextBuf, Text.TextBuf + Text.GapPos);
-  add(Text.TextBuf + PhysicalIndex(Text.GapPos), Text.TextBuf + Text.TextBufSize);
+  const StoredText text = TextSpans();
+  for (std::span<const uint8_t> span : {text.BeforeGap, text.AfterGap}) {
+    for (uint8_t byte : span) hash = (hash ^ byte) * Prime;
+  }
   return hash;
 }
 
@@ -245,6 +244,7 @@ void ClearUndoHistory() {
 }
 
 void MarkUndoSaved() {
+  if (!Recording()) return;
   CloseUndoStep();
   TheHistory.Saved = static_cast<int64_t>(TheHistory.Applied);
 }

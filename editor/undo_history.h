@@ -24,7 +24,8 @@ void CloseUndoStep();
 
 // Forgets every step (load, New); the text as it is counts as saved.
 void ClearUndoHistory();
-// The text as it is now has been saved: undoing or redoing back to here leaves it unmodified.
+// The text as it is now has been saved: undoing or redoing back to here leaves it unmodified. A
+// view mode's text saved is not the source: the history stays as it was.
 void MarkUndoSaved();
 
 bool CanUndo();

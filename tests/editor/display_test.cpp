@@ -53,16 +53,6 @@ class DisplayTest : public ::testing::Test {
     Text.CursorPos = cursor;
   }
 
-  // The text in logical order, read through the gap.
-  static std::string WholeText() {
-    std::string text;
-    for (int32_t i = 0; i < Text.TextLength; ++i) {
-      text += static_cast<char>(
-          Text.TextBuf[i < Text.GapPos ? i : i + Text.TextBufSize - Text.TextLength]);
-    }
-    return text;
-  }
-
   // The rows the recorded runs were drawn in, in the standard window.
   std::set<int32_t> RedrawnRows() const {
     std::set<int32_t> rows;
@@ -208,7 +198,7 @@ TEST_F(DisplayScroll, EditsBeforeTheFirstRowKeepItAtALineStart) {
     HideCursor();
     c.Command();
     ShowCursor();
-    EXPECT_EQ(WholeText(), c.Result);
+    EXPECT_EQ(editor_test::EditorText(), c.Result);
     EXPECT_EQ(Text.TopPos, c.ExpectedTop);
     EXPECT_EQ(View.CursorRow, c.ExpectedRow);
   }

@@ -8,19 +8,12 @@
 #include <vector>
 
 #include "editor/text_buffer.h"
+#include "tests/editor/text_fixtures.h"
 
 namespace editor {
 namespace {
 
-// The text in logical order, read through the gap.
-std::string WholeText() {
-  std::string text;
-  for (int32_t i = 0; i < Text.TextLength; ++i) {
-    text += static_cast<char>(
-        Text.TextBuf[i < Text.GapPos ? i : i + Text.TextBufSize - Text.TextLength]);
-  }
-  return text;
-}
+using editor_test::EditorText;
 
 class FindReplaceTest : public ::testing::Test {
  protected:
@@ -105,7 +98,7 @@ TEST_F(FindReplaceTest, FindSelectsTheNextMatchOrLeavesEverything) {
       EXPECT_EQ(Text.CursorPos, c.Cursor);
       EXPECT_EQ(Text.MarkFlags, 2);
     }
-    EXPECT_EQ(WholeText(), c.Text);
+    EXPECT_EQ(EditorText(), c.Text);
   }
 }
 
@@ -202,7 +195,7 @@ TEST_F(FindReplaceTest, ReplaceAllReplacesEveryLaterMatchOnce) {
     } else {
       EXPECT_STREQ(message, c.Message);
     }
-    EXPECT_EQ(WholeText(), c.Result);
+    EXPECT_EQ(EditorText(), c.Result);
     EXPECT_EQ(Text.CursorPos, c.ResultCursor);
   }
 }
@@ -211,12 +204,12 @@ TEST_F(FindReplaceTest, ReplaceReplacesAnySelectionOrSaysNothingSelected) {
   Load("abcd", 1);
   FindReplace.ReplaceText = "X";
   EXPECT_STREQ(FindReplaceCommand(FindReplaceAction::Replace), "Nothing Selected");
-  EXPECT_EQ(WholeText(), "abcd");
+  EXPECT_EQ(EditorText(), "abcd");
   EXPECT_FALSE(Text.Modified);
 
   Select(3, 1);
   EXPECT_EQ(ReplaceCommand(), nullptr);
-  EXPECT_EQ(WholeText(), "aXd");
+  EXPECT_EQ(EditorText(), "aXd");
   EXPECT_EQ(Text.CursorPos, 2);
   EXPECT_FALSE(IsSelection());
 }
@@ -237,7 +230,7 @@ TEST_F(FindReplaceTest, EmptyFindTextAndCancel) {
   Select(0, 2);
   EXPECT_STREQ(FindCommand(), "Nothing to Find");
   EXPECT_EQ(FindReplaceCommand(FindReplaceAction::Cancel), nullptr);
-  EXPECT_EQ(WholeText(), "abc");
+  EXPECT_EQ(EditorText(), "abc");
   EXPECT_EQ(Text.MarkPos, 0);
   EXPECT_EQ(Text.CursorPos, 2);
 }

@@ -72,16 +72,6 @@ std::string Describe() {
   return text;
 }
 
-std::string WholeText() {
-  const int32_t cursor = Text.CursorPos;
-  std::string text;
-  for (Text.CursorPos = 0; Text.CursorPos < Text.TextLength; ++Text.CursorPos) {
-    text += static_cast<char>(EditRead());
-  }
-  Text.CursorPos = cursor;
-  return text;
-}
-
 // Loads text written as Describe writes it: '|' the cursor, '^' an anchor left from a previous
 // command (MarkFlags 1). The gap ends at the end of the text. Earlier presses are forgotten, so
 // the next one is a single click.
@@ -103,6 +93,7 @@ void Load(const std::string& described) {
   Text.Modified = false;
 }
 
+using editor_test::EditorText;
 using editor_test::NumberedLines;
 
 // An Edit menu command as the window runs it.
@@ -808,7 +799,7 @@ TEST_F(InputClipboard, WithoutASelectionCopyAndCutLeaveTheClipboard) {
       Load(before);
       Menu(command);
       EXPECT_EQ(clipboard_.SetCount, 0);
-      EXPECT_EQ(WholeText(), "abc");
+      EXPECT_EQ(EditorText(), "abc");
       EXPECT_FALSE(Text.Modified);
     }
   }
@@ -845,7 +836,7 @@ TEST_F(InputClipboard, PasteInsertsTheCleanedText) {
     Load(c.Before);
     clipboard_.Contents = c.Offered;
     Menu(PasteFromClipBoard);
-    EXPECT_EQ(Hex(WholeText()), c.Hex);
+    EXPECT_EQ(Hex(EditorText()), c.Hex);
     EXPECT_EQ(Text.CursorPos, c.Cursor);
     EXPECT_EQ(Text.MarkFlags, 0);
   }
@@ -853,10 +844,10 @@ TEST_F(InputClipboard, PasteInsertsTheCleanedText) {
 
 TEST_F(InputClipboard, CopyThenPasteGivesBackTheSameBytes) {
   Load("x^ab\rcd\r\tef|g");
-  const std::string before = WholeText();
+  const std::string before = EditorText();
   Menu(CopyToClipBoard);
   Menu(PasteFromClipBoard);
-  EXPECT_EQ(Hex(WholeText()), Hex(before));
+  EXPECT_EQ(Hex(EditorText()), Hex(before));
   EXPECT_EQ(Describe(), "xab\rcd\r\tef|g");
 }
 

@@ -20,21 +20,11 @@
 #include "editor/file_modes.h"
 #include "editor/text_buffer.h"
 #include "tests/editor/recording_canvas.h"
+#include "tests/editor/text_fixtures.h"
 
 namespace editor_test {
 
 namespace fs = std::filesystem;
-
-// The editor's text, read through the gap.
-inline std::string EditorText() {
-  std::string text;
-  for (int32_t i = 0; i < editor::Text.TextLength; i++) {
-    int32_t at =
-        i < editor::Text.GapPos ? i : i + editor::Text.TextBufSize - editor::Text.TextLength;
-    text += static_cast<char>(editor::Text.TextBuf[at]);
-  }
-  return text;
-}
 
 // The window: records the caption, menu states, status and hint, logs every question, dialog and
 // box, and answers from its script. Paths below Root are logged as "<dir>/name".

@@ -165,6 +165,18 @@ TEST_F(SyntaxDisplayTest, GutterHoldsTheLineNumbersRightAligned) {
   EXPECT_EQ(View.TextArea.Left, 1);
 }
 
+// A window narrower than the gutter would be keeps its layout: a refresh redraws nothing.
+TEST_F(SyntaxDisplayTest, NarrowGutterStaysLaidOutAcrossRefreshes) {
+  SetText("x");
+  View.LineNumbers = true;
+  ResizeDisplay(20, Height, StatusBar);
+  EXPECT_EQ(View.GutterWidth, 18);
+  canvas_.Clear();
+  Refresh();
+  EXPECT_TRUE(canvas_.Lines.empty());
+  EXPECT_TRUE(canvas_.Runs.empty());
+}
+
 TEST_F(SyntaxDisplayTest, ErrorLineIsMarkedUntilTheNextEdit) {
   for (bool numbers : {true, false}) {
     SCOPED_TRACE(numbers ? "with the gutter" : "without it");
@@ -180,7 +192,9 @@ TEST_F(SyntaxDisplayTest, ErrorLineIsMarkedUntilTheNextEdit) {
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0].Y, 1 + 3 + 2 * 16);
     EXPECT_EQ(marks[0].Text, numbers ? "3" : "");
-    if (!numbers) EXPECT_EQ(marks[0].Clip, (Rect{1, 36, 4, 52}));
+    if (!numbers) {
+      EXPECT_EQ(marks[0].Clip, (Rect{1, 36, 4, 52}));
+    }
 
     // The cursor moving keeps the mark; the next edit takes it away and redraws the row.
     Text.CursorPos = 2;

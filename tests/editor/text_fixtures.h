@@ -9,6 +9,17 @@
 
 namespace editor_test {
 
+// The editor's text, read through the gap.
+inline std::string EditorText() {
+  using namespace editor;
+  std::string text;
+  for (int32_t i = 0; i < Text.TextLength; i++) {
+    const int32_t at = i < Text.GapPos ? i : i + Text.TextBufSize - Text.TextLength;
+    text += static_cast<char>(Text.TextBuf[at]);
+  }
+  return text;
+}
+
 // "L00", CR, "L01", CR, ...: line i starts at offset 4 * i.
 inline std::string NumberedLines(int count) {
   std::string text;
