@@ -28,14 +28,18 @@ void WithHardware(Operation operation) {
   }
 }
 
+// The build and the application's RAM image: the image's length, or nothing when either failed.
+std::optional<uint32_t> CompileApplication(RunHost& host, builder::SearchMode which, bool kasm) {
+  if (!host.Compile(which, kasm)) return std::nullopt;
+  return loader::ComposeApplication(host, kasm);
+}
+
 bool CompileBrelImage(RunHost& host, builder::SearchMode which) {
-  return host.Compile(which, BrelProgram) &&
-         loader::ComposeApplication(host, BrelProgram).has_value();
+  return CompileApplication(host, which, BrelProgram).has_value();
 }
 
 void CompileAndLoad(RunHost& host, builder::SearchMode which, bool kasm) {
-  if (!host.Compile(which, kasm)) return;
-  const std::optional<uint32_t> length = loader::ComposeApplication(host, kasm);
+  const std::optional<uint32_t> length = CompileApplication(host, which, kasm);
   if (!length.has_value()) return;
   WithHardware([&host, &length] {
     loader::LoadRam(*length);
@@ -45,8 +49,7 @@ void CompileAndLoad(RunHost& host, builder::SearchMode which, bool kasm) {
 
 // The image the load command would send, run in the Simulator window instead.
 void CompileAndSimulate(RunHost& host, bool kasm) {
-  if (!host.Compile(SearchCurrent, kasm)) return;
-  const std::optional<uint32_t> length = loader::ComposeApplication(host, kasm);
+  const std::optional<uint32_t> length = CompileApplication(host, SearchCurrent, kasm);
   if (length.has_value()) host.OpenSimulator(*length, kasm);
 }
 

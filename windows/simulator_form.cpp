@@ -65,12 +65,7 @@ TSimulatorForm::TSimulatorForm(QWidget* owner)
   });
   connect(stepButton_, &QPushButton::clicked, this,
           [this] { run_.Step(static_cast<uint32_t>(cog_->value())); });
-  connect(resetButton_, &QPushButton::clicked, this, [this] {
-    ended_.clear();
-    ShowStatus("");
-    run_.Reset();
-    waveform_->Restart();
-  });
+  connect(resetButton_, &QPushButton::clicked, &run_, &TSimulatorRun::Reset);
   connect(pace_, &QComboBox::currentIndexChanged, this, [this](int index) {
     run_.SetPace(index == 0 ? TSimulatorRun::Pace::RealTime
                             : TSimulatorRun::Pace::AsFastAsPossible);
@@ -82,6 +77,10 @@ TSimulatorForm::TSimulatorForm(QWidget* owner)
   connect(&run_, &TSimulatorRun::SerialReceived, terminal_, &TerminalView::Append);
   connect(&run_, &TSimulatorRun::Advanced, this, &TSimulatorForm::Refresh);
   connect(&run_, &TSimulatorRun::Ended, this, &TSimulatorForm::Ended);
+  connect(&run_, &TSimulatorRun::Restarted, this, [this] {
+    ShowStatus("");
+    waveform_->Restart();
+  });
 }
 
 QLayout* TSimulatorForm::Controls() {
@@ -146,10 +145,7 @@ void TSimulatorForm::Open(const std::vector<uint8_t>& image, bool brel, const QS
   setWindowTitle("Simulator - " + name);
   variables_->setVisible(brel);
   terminal_->Clear();
-  ended_.clear();
-  ShowStatus("");
   run_.Load(image, brel, Versions[version_->currentIndex()]);
-  waveform_->Restart();
   show();
   raise();
   activateWindow();
@@ -158,10 +154,7 @@ void TSimulatorForm::Open(const std::vector<uint8_t>& image, bool brel, const QS
 void TSimulatorForm::VersionChosen() {
   const char version = Versions[version_->currentIndex()];
   cog_->setMaximum(static_cast<int>(simulator::FindChipVersion(version)->Cogs) - 1);
-  ended_.clear();
-  ShowStatus("");
   run_.SetVersion(version);
-  waveform_->Restart();
 }
 
 void TSimulatorForm::Refresh() {
@@ -196,14 +189,13 @@ QStringList TSimulatorForm::VariableLines() const {
 }
 
 void TSimulatorForm::RefreshButtons() {
-  const bool canRun = ended_.isEmpty();
+  const bool canRun = !run_.HasEnded();
   runButton_->setEnabled(canRun && !run_.Running());
   pauseButton_->setEnabled(run_.Running());
   stepButton_->setEnabled(canRun);
 }
 
 void TSimulatorForm::Ended(const QString& message) {
-  ended_ = message;
   ShowStatus(message);
   RefreshButtons();
 }
@@ -212,15 +204,13 @@ void TSimulatorForm::ShowStatus(const QString& text) {
   status_->setText(text);
 }
 
+// After the end the status keeps saying why the run ended.
 void TSimulatorForm::PinClicked(uint32_t pin) {
-  if (run_.TogglePin(pin)) {
-    if (ended_.isEmpty()) ShowStatus("");
-    return;
-  }
-  if (ended_.isEmpty()) {
-    ShowStatus(
-        QString("pin %1 is driven by the chip: only a pin nothing drives can be held").arg(pin));
-  }
+  if (run_.HasEnded()) return;
+  ShowStatus(run_.TogglePin(pin)
+                 ? ""
+                 : QString("pin %1 is driven by the chip: only a pin nothing drives can be held")
+                       .arg(pin));
 }
 
 void TSimulatorForm::PinsEdited() {
@@ -230,17 +220,14 @@ void TSimulatorForm::PinsEdited() {
     ShowStatus(QString::fromStdString("Waveform pins: " + error));
     return;
   }
-  if (ended_.isEmpty()) ShowStatus("");
+  if (!run_.HasEnded()) ShowStatus("");
   waveform_->SetPins(pins);
 }
 
 void TSimulatorForm::SaveSerial() {
   const QString path = QFileDialog::getSaveFileName(this, "Save Serial Output");
   if (path.isEmpty()) return;
-  const QByteArray bytes = terminal_->Received();
-  const files::FileResult written = files::WriteWholeFile(
-      QFile::encodeName(path).toStdString(), reinterpret_cast<const uint8_t*>(bytes.constData()),
-      static_cast<size_t>(bytes.size()));
+  const files::FileResult written = terminal_->SaveTo(path);
   if (!written.Ok)
     QMessageBox::critical(this, windowTitle(), QString::fromStdString(written.Error));
 }

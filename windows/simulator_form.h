@@ -74,5 +74,4 @@ class TSimulatorForm final : public QWidget {
   TerminalView* terminal_;
   QLabel* cogs_;
   QListWidget* variables_;
-  QString ended_;  // the end's message, empty while the program can run
 };

@@ -3,9 +3,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "simulator/chip_version.h"
+
 namespace {
 
-constexpr uint32_t PinCount = 64;
+using simulator::PinCount;
 
 // A driven pin in red, brighter when high; an input in grey, lighter when held high.
 const QColor DrivenHigh(230, 50, 40);

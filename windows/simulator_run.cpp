@@ -49,6 +49,7 @@ void TSimulatorRun::Reset() {
   clock_ = 0;
   ended_ = false;
   emit Advanced();
+  emit Restarted();
 }
 
 void TSimulatorRun::SetVersion(char version) {
@@ -85,28 +86,30 @@ void TSimulatorRun::Tick() {
       baseClock_ = target;
       wall_.start();
     }
-    RunTo(target);
+    Moved(RunTo(target));
     return;
   }
+  // The window is told once a tick, of where the last slice ended.
   QElapsedTimer tick;
   tick.start();
-  while (RunTo(Clock() + FastSliceClocks) && tick.elapsed() < FastTickMs) {
-  }
+  simulator::RunEnd end;
+  do {
+    end = RunTo(Clock() + FastSliceClocks);
+  } while (!Ends(end) && tick.elapsed() < FastTickMs);
+  Moved(end);
 }
 
 void TSimulatorRun::RunClocks(uint64_t clocks) {
-  RunTo(Clock() + clocks);
+  if (!ended_) Moved(RunTo(Clock() + clocks));
 }
 
-bool TSimulatorRun::RunTo(uint64_t clock) {
-  if (ended_) return false;
+simulator::RunEnd TSimulatorRun::RunTo(uint64_t clock) {
   const simulator::RunEnd end =
       simulator::RunWithLine(*chip_, line_, simulator::ReceivePinNumber, clock,
                              [this](uint64_t at, uint64_t held) { record_.Hold(at, held); });
   // While every cog waits for something only the outside can bring, time goes on.
   if (end != simulator::RunEnd::Faulted) clock_ = std::max(clock_, clock);
-  Moved(end);
-  return !ended_;
+  return end;
 }
 
 void TSimulatorRun::Step(uint32_t cog) {
@@ -128,7 +131,7 @@ void TSimulatorRun::TakeDueEdges() {
 void TSimulatorRun::Moved(simulator::RunEnd end) {
   const std::string sent = transmit_.Take(chip_->Clock());
   if (!sent.empty()) emit SerialReceived(QByteArray::fromStdString(sent));
-  if (end == simulator::RunEnd::Faulted || !AnyCogRunning()) {
+  if (Ends(end)) {
     timer_.stop();
     ended_ = true;
     emit Advanced();
@@ -136,6 +139,10 @@ void TSimulatorRun::Moved(simulator::RunEnd end) {
     return;
   }
   emit Advanced();
+}
+
+bool TSimulatorRun::Ends(simulator::RunEnd end) const {
+  return end == simulator::RunEnd::Faulted || !AnyCogRunning();
 }
 
 bool TSimulatorRun::AnyCogRunning() const {

@@ -49,6 +49,8 @@ class TSimulatorRun final : public QObject {
   bool TogglePin(uint32_t pin);
 
   bool Running() const { return timer_.isActive(); }
+  // The run has stopped for good (Ended has been emitted) and stays so until the next reset.
+  bool HasEnded() const { return ended_; }
   bool Brel() const { return brel_; }
   uint32_t VariablesAddress() const { return static_cast<uint32_t>(image_.size()); }
   // The simulated time reached: the chip's clock, or beyond it while every cog waits.
@@ -62,13 +64,17 @@ class TSimulatorRun final : public QObject {
   void SerialReceived(const QByteArray& bytes);
   // The run has stopped for good: a fault, the program's end, or every cog stopped.
   void Ended(const QString& message);
+  // A fresh chip has been booted (a load, a reset, another version) and nothing has run yet.
+  void Restarted();
 
  private:
   void Tick();
-  // Runs to clock with the receive line; false when the run has ended.
-  bool RunTo(uint64_t clock);
+  // Runs to clock with the receive line and returns how the run stopped; Moved tells the window.
+  simulator::RunEnd RunTo(uint64_t clock);
   // After the run moved on: the serial bytes, the end, the signals.
   void Moved(simulator::RunEnd end);
+  // Whether a run that stopped so has ended for good: a fault, or every cog stopped.
+  bool Ends(simulator::RunEnd end) const;
   bool AnyCogRunning() const;
   QString EndMessage() const;
   void TakeDueEdges();

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <sstream>
 
+#include "simulator/chip_version.h"
+#include "windows/info_texts.h"
+
 namespace simulator_texts {
 
 namespace {
 
-constexpr uint64_t ClocksPerMicrosecond = 80;  // the chip's 80 MHz
-constexpr uint32_t PinCount = 64;
+constexpr uint64_t ClocksPerMicrosecond = simulator::ClockHz / 1'000'000;
 
 struct TimeUnit {
   uint64_t Clocks;  // in one unit
@@ -22,12 +24,6 @@ constexpr TimeUnit TimeUnits[] = {
     {ClocksPerMicrosecond * 1'000, "ms"},
     {ClocksPerMicrosecond, "\xC2\xB5s"},
 };
-
-std::string Grouped(uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
-  return digits;
-}
 
 // value / unit with up to three decimals, trailing zeros dropped.
 std::string Scaled(uint64_t value, uint64_t unit) {
@@ -46,7 +42,7 @@ std::string PinNumber(const std::string& text, uint32_t& pin) {
     return "\"" + text + "\" is not a pin number";
   }
   pin = static_cast<uint32_t>(std::stoul(text));
-  return pin < PinCount ? "" : "there is no pin " + text + ": the pins are 0 to 63";
+  return pin < simulator::PinCount ? "" : "there is no pin " + text + ": the pins are 0 to 63";
 }
 
 }  // namespace
@@ -55,7 +51,7 @@ std::string ClockText(uint64_t clock) {
   char time[32];
   std::snprintf(time, sizeof time, "%.3f ms",
                 static_cast<double>(clock) / (ClocksPerMicrosecond * 1000));
-  return "clock " + Grouped(clock) + " (" + time + ")";
+  return "clock " + windows::FormatNumber(static_cast<int64_t>(clock), 0, ",") + " (" + time + ")";
 }
 
 std::string TimeText(uint64_t clocks) {

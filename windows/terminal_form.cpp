@@ -15,6 +15,7 @@
 #include <string>
 
 #include "editor/file_modes.h"
+#include "files/file_io.h"
 #include "loader/serial_link.h"
 #include "windows/settings.h"
 #include "windows/terminal_view.h"
@@ -125,13 +126,6 @@ void TTerminalForm::TakePortAgain() {
   if (isVisible()) Connect();
 }
 
-files::FileResult TTerminalForm::SaveTo(const QString& path) {
-  const QByteArray received = view_->Received();
-  return files::WriteWholeFile(QFile::encodeName(path).toStdString(),
-                               reinterpret_cast<const uint8_t*>(received.constData()),
-                               static_cast<size_t>(received.size()));
-}
-
 QString TTerminalForm::Status() const {
   return status_->text();
 }
@@ -225,7 +219,7 @@ void TTerminalForm::BaudChosen() {
 void TTerminalForm::SaveClick() {
   const QString path = QFileDialog::getSaveFileName(this, SaveCaption);
   if (path.isEmpty()) return;
-  const files::FileResult result = SaveTo(path);
+  const files::FileResult result = view_->SaveTo(path);
   if (!result.Ok) {
     QMessageBox::warning(this, editor::ApplicationTitle, QFile::decodeName(result.Error.c_str()));
   }

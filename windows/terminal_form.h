@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "files/file_io.h"
 #include "loader/serial_stream.h"
 
 class QComboBox;
@@ -36,8 +35,6 @@ class TTerminalForm final : public QWidget {
   void GiveUpPort();
   // Opens the port again after GiveUpPort, when the window is still shown.
   void TakePortAgain();
-  // Writes everything received since Clear to path.
-  files::FileResult SaveTo(const QString& path);
 
   TerminalView& View() { return *view_; }
   QString Status() const;  // "connected" or "disconnected"

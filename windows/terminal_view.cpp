@@ -1,5 +1,6 @@
 #include "windows/terminal_view.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -99,6 +100,12 @@ void TerminalView::SetPaused(bool paused) {
 
 QByteArray TerminalView::Received() const {
   return received_;
+}
+
+files::FileResult TerminalView::SaveTo(const QString& path) const {
+  return files::WriteWholeFile(QFile::encodeName(path).toStdString(),
+                               reinterpret_cast<const uint8_t*>(received_.constData()),
+                               static_cast<size_t>(received_.size()));
 }
 
 void TerminalView::ShowPending() {

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "files/file_io.h"
+
 class QPlainTextEdit;
 
 class TerminalView : public QWidget {
@@ -22,6 +24,8 @@ class TerminalView : public QWidget {
   void SetHex(bool hex);
   void SetPaused(bool paused);
   QByteArray Received() const;  // everything received since Clear, for Save
+  // Writes everything received since Clear to path.
+  files::FileResult SaveTo(const QString& path) const;
 
   // How often the view catches up with what has been received.
   static constexpr int ShowIntervalMs = 25;

@@ -525,9 +525,8 @@ TEST_F(EndToEndTest, TerminalShowsWhatTheDownloadedProgramSends) {
   const ServedChip chip(folder_);
   ASSERT_EQ(chip.Device().rfind("/dev/pts/", 0), 0u) << chip.Device();
   std::ofstream(folder_ / "talk.brel2", std::ios::binary) << TalkingProgram;
-  // The terminal's baud is the default one of settings of the test's own.
-  std::vector<std::pair<std::string, std::string>> environment = {
-      {"XDG_CONFIG_HOME", folder_.string()}, {"GORSAL_COM1", chip.Device()}};
+  // The terminal's baud is the default one: the program keeps its settings in the test's folder.
+  std::vector<std::pair<std::string, std::string>> environment = {{"GORSAL_COM1", chip.Device()}};
   for (int port = 2; port <= 9; ++port) {
     environment.emplace_back("GORSAL_COM" + std::to_string(port), "");
   }
@@ -567,8 +566,6 @@ TEST_F(EndToEndTest, TerminalShowsWhatTheDownloadedProgramSends) {
   EXPECT_EQ(saved(terminal, "second.txt"), "Hi there\r\nokHi there\r\n");
   EXPECT_EQ(VisibleWindow("^Terminal - COM1$"), terminal);
 }
-
-}  // namespace
 
 // The Simulator window's colours and measures that the screenshots are read by.
 const QColor WaveTrace(0, 220, 0);
@@ -800,8 +797,6 @@ TEST_F(EndToEndTest, SyntaxColoursAndTheErrorLineInTheScreenshot) {
   EXPECT_TRUE(WaitFor([&] { return PixelsOf(Grab(window), ErrorMarkColour).isEmpty(); }))
       << "the mark stays after an edit";
 }
-
-namespace {
 
 // The object info window's usage bar: the widths of its red, yellow and blue parts, read from
 // the row of the longest blue run, which only the bar has.

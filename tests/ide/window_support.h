@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,12 +25,6 @@ inline std::unique_ptr<TEditorForm> ShowEditorForm(const std::vector<std::string
   return form;
 }
 
-// The window tests keep their settings in a folder of their own, never in the user's.
-inline int RunWindowTests(int argc, char** argv) {
-  const QTemporaryDir settings;
-  if (!settings.isValid()) return 1;
-  setenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit().constData(), 1);
-  return window_test::RunWindowTests(argc, argv);
-}
+using window_test::RunWindowTests;
 
 }  // namespace editor_test

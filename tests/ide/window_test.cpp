@@ -1,7 +1,6 @@
 // The main window driven by real Qt key, mouse, wheel and drop events: what reaches the editor,
 // what the window draws, its menus, dialogs, caption, status bar, timers and progress window.
 #include <gtest/gtest.h>
-#include <sys/time.h>
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +22,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -1065,7 +1063,7 @@ std::vector<std::string> RecentCaptions(TEditorForm& form) {
 TEST_F(WindowTest, RecentFilesAreListedNewestFirstAndKept) {
   editor::RecentFileList kept;
   std::vector<std::string> expected = {"&1 " + folder_.string() + "/a&&b.brel2"};
-  for (int i = 1; i <= editor::RecentFileLimit; ++i) {
+  for (size_t i = 1; i <= editor::RecentFileLimit; ++i) {
     const std::string path = (folder_ / (std::to_string(i) + ".brel2")).string();
     kept.push_back({path, 1, 1});
     if (i < 8) expected.push_back("&" + std::to_string(i + 1) + " " + path);

@@ -21,6 +21,7 @@
 
 #include "files/file_io.h"
 #include "tests/loader/simulated_chip.h"
+#include "tests/windows/window_test_main.h"
 #include "windows/settings.h"
 #include "windows/terminal_view.h"
 
@@ -138,11 +139,11 @@ TEST_F(TerminalFormTest, SaveWritesExactlyWhatWasReceived) {
   ASSERT_TRUE(ReceivedSoon(expected));
   const QTemporaryDir folder;
   const QString path = folder.filePath("terminal.txt");
-  ASSERT_TRUE(form_.SaveTo(path).Ok);
+  ASSERT_TRUE(form_.View().SaveTo(path).Ok);
   std::vector<uint8_t> saved;
   ASSERT_TRUE(files::ReadWholeFile(path.toStdString(), saved).Ok);
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(saved.data()), saved.size()), expected);
-  const files::FileResult refused = form_.SaveTo(folder.filePath("no/such/folder/t.txt"));
+  const files::FileResult refused = form_.View().SaveTo(folder.filePath("no/such/folder/t.txt"));
   EXPECT_FALSE(refused.Ok);
   EXPECT_NE(refused.Error.find("no/such/folder"), std::string::npos) << refused.Error;
 }
@@ -223,3 +224,7 @@ TEST_F(TerminalFormTest, LosesAndReordersNoByteOfAFastStream) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return window_test::RunWindowTests(argc, argv);
+}
