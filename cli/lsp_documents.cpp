@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "loader/codecs.h"
+
 namespace cli {
 
 namespace {
@@ -25,13 +27,6 @@ size_t LineEndLength(const std::string& text, size_t offset) {
   if (text[offset] == '\n') return 1;
   if (text[offset] != '\r') return 0;
   return offset + 1 < text.size() && text[offset + 1] == '\n' ? 2 : 1;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 bool KeptInUri(unsigned char c) {
@@ -78,9 +73,9 @@ std::optional<std::string> PathOfUri(const std::string& uri) {
   if (uri.rfind(scheme, 0) != 0) return std::nullopt;
   std::string path;
   for (size_t i = scheme.size(); i < uri.size(); i++) {
-    if (uri[i] == '%' && i + 2 < uri.size() && HexValue(uri[i + 1]) >= 0 &&
-        HexValue(uri[i + 2]) >= 0) {
-      path += static_cast<char>(HexValue(uri[i + 1]) * 16 + HexValue(uri[i + 2]));
+    if (uri[i] == '%' && i + 2 < uri.size() && loader::HexDigit(uri[i + 1]) >= 0 &&
+        loader::HexDigit(uri[i + 2]) >= 0) {
+      path += static_cast<char>(loader::HexDigit(uri[i + 1]) * 16 + loader::HexDigit(uri[i + 2]));
       i += 2;
     } else {
       path += uri[i];

@@ -1,4 +1,5 @@
-// SHA-256 (FIPS 180-4), HMAC-SHA256 (RFC 2104) and base64 without padding (RFC 4648 alphabet).
+// SHA-256 (FIPS 180-4), HMAC-SHA256 (RFC 2104), base64 without padding (RFC 4648 alphabet), and
+// hexadecimal digits.
 #pragma once
 
 #include <array>
@@ -13,6 +14,9 @@ using Sha256Digest = std::array<uint8_t, 32>;
 
 Sha256Digest Sha256(const uint8_t* data, size_t size);
 Sha256Digest HmacSha256(const uint8_t* key, size_t keySize, const uint8_t* data, size_t size);
+
+// The value of a hexadecimal digit in either case, -1 for any other character.
+int HexDigit(char c);
 
 // Encodes bytes most significant bits first; 2 or 4 leftover bits make one last character,
 // padded with zero bits; no "=" padding: n bytes give ceil(8n / 6) characters.

@@ -50,13 +50,6 @@ const HardwareEntry* FindEntry(char version) {
   return nullptr;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool ParseKey(const char* text, uint8_t key[LoaderKeySize]) {
   if (std::strlen(text) != 2 * LoaderKeySize) return false;
   for (uint32_t i = 0; i < LoaderKeySize; ++i) {

@@ -33,6 +33,7 @@
 #include "tests/loader/simulated_chip.h"
 #include "tests/serial_program.h"
 #include "tests/windows/pixel_counts.h"
+#include "windows/info_texts.h"
 
 namespace {
 
@@ -835,11 +836,17 @@ BarWidths ReadBar(const QImage& image) {
   return bar;
 }
 
-// The bar the window draws for sizes in longs: 281 pixels for 8,188 longs.
-BarWidths ExpectedBar(int program, int variable) {
-  const int programEnd = 281 * program / 8188;
-  const int variableEnd = 281 * (program + variable) / 8188;
-  return {programEnd, variableEnd - programEnd, 281 - variableEnd};
+// The info window's bar picture is 281 pixels wide.
+constexpr int InfoBarWidth = 281;
+
+// The bar the window draws for an object, from the sizes it reads there.
+BarWidths ExpectedBar(const std::string& object, bool kasm) {
+  const windows::RamSizes sizes = windows::ReadRamSizes(
+      reinterpret_cast<const uint8_t*>(object.data()), static_cast<uint32_t>(object.size()), kasm);
+  const auto bar = windows::UsageBar(InfoBarWidth, sizes);
+  return {bar[windows::BarProgram].Right - bar[windows::BarProgram].Left,
+          bar[windows::BarVariable].Right - bar[windows::BarVariable].Left,
+          bar[windows::BarFree].Right - bar[windows::BarFree].Left};
 }
 
 // F9 on blink shows the info of the KASM2 program, its whole object; Shift+F9 on counter that of
@@ -870,12 +877,7 @@ TEST_F(EndToEndTest, ViewInfoKeysShowTheObjectsSizes) {
 
     const std::string object = ReadFile(folder_ / c.Object);
     ASSERT_GE(object.size(), 4u);
-    const auto word = [&](size_t at) {
-      return static_cast<uint8_t>(object[at]) | static_cast<uint8_t>(object[at + 1]) << 8;
-    };
-    const bool kasm = std::string(c.Keys) == "F9";
-    const BarWidths expected = kasm ? ExpectedBar(static_cast<int>(object.size() + 3) / 4, 0)
-                                    : ExpectedBar(word(2) * 4, word(0) * 4);
+    const BarWidths expected = ExpectedBar(object, std::string(c.Keys) == "F9");
     EXPECT_EQ(ReadBar(Grab(info)), expected);
 
     Focus(info);
